@@ -1,0 +1,68 @@
+#pragma once
+// What the game needs of the operating system's window, events and dialogs.
+// Two implementations: sdl/ (a real window) and headless/ (no window, no device).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/message_queue.h"
+
+namespace m4::platform {
+
+enum class MsgBoxButtons { Ok, YesNo };
+enum class MsgBoxIcon { None, Error, Warning, Question, Information };
+
+// Button results keep the numbers the callers compare against.
+inline constexpr int IDOK = 1;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+enum class ShowCommand { Normal, Maximized, Minimized, Hidden };
+
+struct cWindowPlacement {
+  int left = 0;
+  int top = 0;
+  int clientWidth = 640;
+  int clientHeight = 480;
+  bool maximized = false;
+};
+
+class cBackend {
+ public:
+  virtual ~cBackend() = default;
+
+  virtual const char* Name() const = 0;
+  virtual bool IsHeadless() const = 0;
+
+  // Window (main thread only). `error` receives the reason of a failure.
+  virtual bool CreateMainWindow(int clientWidth, int clientHeight, std::string& error) = 0;
+  virtual void DestroyMainWindow() = 0;
+  virtual bool HasWindow() const = 0;
+  virtual void SetTitle(const std::string& utf8Title) = 0;
+  virtual void Show(ShowCommand command) = 0;
+  virtual void CenterOnDesktop() = 0;
+  virtual bool GetPlacement(cWindowPlacement& out) const = 0;
+  virtual void SetPlacement(const cWindowPlacement& placement) = 0;
+  virtual bool IsMinimized() const = 0;
+
+  // Turns the system's events into messages of the main queue (WM_CLOSE,
+  // WM_ACTIVATEAPP, ...). Main thread only.
+  virtual void PumpEvents(cMessageQueue& mainQueue) = 0;
+  // Blocks until a system event may be waiting or the time-out passes.
+  virtual void WaitForEvents(int timeoutMs) = 0;
+
+  // A modal box; returns IDOK, IDYES or IDNO (0 when it could not be shown).
+  virtual int MessageBox(const std::string& utf8Text, const std::string& utf8Caption, MsgBoxButtons buttons,
+                         MsgBoxIcon icon) = 0;
+
+  // Shows a finished 32-bit frame in the window (main thread only).
+  virtual void PresentFrame(const std::uint32_t* xrgb, int width, int height) = 0;
+};
+
+// How a headless run answers its message boxes.
+enum class AnswerPolicy { Yes, No };
+
+std::unique_ptr<cBackend> MakeHeadlessBackend(AnswerPolicy policy);
+
+}  // namespace m4::platform

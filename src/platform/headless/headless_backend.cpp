@@ -1,0 +1,65 @@
+#include <algorithm>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+
+namespace m4::platform {
+namespace {
+
+// No window and no device. It is always the active application, so frames run
+// from the start, and its boxes are answered from the policy of the command line.
+class cHeadlessBackend final : public cBackend {
+ public:
+  explicit cHeadlessBackend(AnswerPolicy policy) : m_policy(policy) {}
+
+  const char* Name() const override { return "headless"; }
+  bool IsHeadless() const override { return true; }
+
+  bool CreateMainWindow(int clientWidth, int clientHeight, std::string&) override {
+    m_placement = {100, 100, clientWidth, clientHeight, false};
+    m_hasWindow = true;
+    m_announceActive = true;
+    return true;
+  }
+  void DestroyMainWindow() override { m_hasWindow = false; }
+  bool HasWindow() const override { return m_hasWindow; }
+  void SetTitle(const std::string& title) override { m_title = title; }
+  void Show(ShowCommand command) override { m_placement.maximized = command == ShowCommand::Maximized; }
+  void CenterOnDesktop() override {}
+  bool GetPlacement(cWindowPlacement& out) const override {
+    out = m_placement;
+    return m_hasWindow;
+  }
+  void SetPlacement(const cWindowPlacement& placement) override { m_placement = placement; }
+  bool IsMinimized() const override { return false; }
+
+  void PumpEvents(cMessageQueue& mainQueue) override {
+    if (m_announceActive) {
+      m_announceActive = false;
+      mainQueue.Post(WM_ACTIVATEAPP, 1);
+    }
+  }
+  void WaitForEvents(int timeoutMs) override { SleepReal(std::min(timeoutMs, 1)); }
+
+  int MessageBox(const std::string&, const std::string&, MsgBoxButtons buttons, MsgBoxIcon) override {
+    if (buttons == MsgBoxButtons::Ok) return IDOK;
+    return m_policy == AnswerPolicy::Yes ? IDYES : IDNO;
+  }
+
+  void PresentFrame(const std::uint32_t*, int, int) override {}
+
+ private:
+  AnswerPolicy m_policy;
+  cWindowPlacement m_placement;
+  std::string m_title;
+  bool m_hasWindow = false;
+  bool m_announceActive = false;
+};
+
+}  // namespace
+
+std::unique_ptr<cBackend> MakeHeadlessBackend(AnswerPolicy policy) {
+  return std::make_unique<cHeadlessBackend>(policy);
+}
+
+}  // namespace m4::platform

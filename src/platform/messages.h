@@ -1,0 +1,32 @@
+#pragma once
+// Message numbers of the main window and the worker threads. They keep the
+// numbers of the original window messages so that data and logs stay comparable.
+#include <cstdint>
+
+namespace m4 {
+
+using MsgId = std::uint32_t;
+
+inline constexpr MsgId WM_DESTROY = 0x0002;
+inline constexpr MsgId WM_CLOSE = 0x0010;
+inline constexpr MsgId WM_QUIT = 0x0012;
+inline constexpr MsgId WM_ACTIVATEAPP = 0x001C;
+inline constexpr MsgId WM_KEYDOWN = 0x0100;
+inline constexpr MsgId WM_USER = 0x0400;
+inline constexpr MsgId WM_APP = 0x8000;
+
+inline constexpr MsgId WM_GAME_NAMEENTRY = WM_USER + 1;   // 1025
+inline constexpr MsgId WM_GAME_OPENSTAGE = WM_USER + 2;   // 1026
+inline constexpr MsgId WM_GAME_OPENREPLAY = WM_USER + 3;  // 1027
+inline constexpr MsgId WM_GAME_SAVEREPLAY = WM_USER + 4;  // 1028
+inline constexpr MsgId WM_GAME_PLAYSE = WM_USER + 5;      // 1029
+inline constexpr MsgId WM_GAME_BGM = WM_USER + 6;         // 1030
+inline constexpr MsgId WM_GAME_RESTORE = WM_USER + 100;   // 1124
+
+struct Message {
+  MsgId id = 0;
+  std::uintptr_t wParam = 0;
+  std::intptr_t lParam = 0;
+};
+
+}  // namespace m4

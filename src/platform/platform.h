@@ -1,0 +1,34 @@
+#pragma once
+// The running program's platform: its back-end, the main thread's message queue
+// (the main window's messages) and the hand-over of finished frames.
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/frame_handoff.h"
+#include "platform/message_queue.h"
+
+namespace m4::platform {
+
+class cPlatform {
+ public:
+  explicit cPlatform(std::unique_ptr<cBackend> backend) : m_backend(std::move(backend)) {}
+
+  cBackend& Backend() { return *m_backend; }
+  cMessageQueue& MainQueue() { return m_mainQueue; }
+  cFrameHandoff& Frames() { return m_frames; }
+
+ private:
+  std::unique_ptr<cBackend> m_backend;
+  cMessageQueue m_mainQueue;
+  cFrameHandoff m_frames;
+};
+
+// The platform installed by the entry point (or a test). Null before that.
+cPlatform* Current();
+void Install(cPlatform* platform);
+
+// Messages to the main window; without an installed platform they are dropped.
+void PostToMain(MsgId id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+std::intptr_t SendToMain(MsgId id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+
+}  // namespace m4::platform

@@ -1,0 +1,160 @@
+#include "platform/thread.h"
+
+#include "platform/clock.h"
+
+namespace m4::platform {
+
+namespace {
+thread_local cThread* t_current = nullptr;
+std::mutex g_hookMutex;
+std::function<void(const std::string&)> g_traceHook;
+std::function<void(const std::string&)> g_abandonHook;
+std::function<void()> g_waitPumpHook;
+std::atomic<int> g_abandoned{0};
+std::thread::id g_pumpThread;
+
+constexpr int kExitPasses = 200;
+
+void PumpWhileWaiting() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(g_hookMutex);
+    if (std::this_thread::get_id() != g_pumpThread) return;
+    hook = g_waitPumpHook;
+  }
+  if (hook) hook();
+}
+}  // namespace
+
+cThread::cThread(std::string name) : m_name(std::move(name)) {}
+
+cThread::~cThread() {
+  // Static objects die at process end; a thread still running here was abandoned.
+  if (m_state && m_state->thread.joinable()) m_state->thread.detach();
+}
+
+void cThread::SetTraceHook(std::function<void(const std::string&)> hook) {
+  std::lock_guard lock(g_hookMutex);
+  g_traceHook = std::move(hook);
+}
+
+void cThread::SetAbandonHook(std::function<void(const std::string&)> hook) {
+  std::lock_guard lock(g_hookMutex);
+  g_abandonHook = std::move(hook);
+}
+
+void cThread::SetWaitPumpHook(std::function<void()> hook) {
+  std::lock_guard lock(g_hookMutex);
+  g_waitPumpHook = std::move(hook);
+  g_pumpThread = std::this_thread::get_id();
+}
+
+int cThread::AbandonedCount() { return g_abandoned.load(); }
+
+void cThread::Trace(const char* text) const {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(g_hookMutex);
+    hook = g_traceHook;
+  }
+  if (hook) hook(text);
+}
+
+cThread* cThread::Current() { return t_current; }
+
+bool cThread::Create(Routine routine, void* arg) {
+  if (m_state) return false;  // one thread per object at a time
+  auto state = std::make_shared<State>();
+  try {
+    state->thread = std::thread([this, state, routine, arg] {
+      t_current = this;
+      state->queue.SetOwner(std::this_thread::get_id());
+      m_exitCode = routine(arg);
+      t_current = nullptr;
+      state->queue.Close();
+      state->ended = true;
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  m_state = std::move(state);
+  return true;
+}
+
+bool cThread::HasEnded() const { return !m_state || m_state->ended.load(); }
+
+bool cThread::Suspend() {
+  if (!m_state) return true;
+  m_state->suspended = true;
+  return true;
+}
+
+bool cThread::Resume() {
+  if (!m_state) return true;
+  {
+    std::lock_guard lock(m_state->suspendMutex);
+    m_state->suspended = false;
+  }
+  m_state->resumed.notify_all();
+  return true;
+}
+
+void cThread::SuspendPoint() {
+  auto state = m_state;
+  if (!state || !state->suspended.load()) return;
+  std::unique_lock lock(state->suspendMutex);
+  // A posted quit message still gets through to a parked thread.
+  while (state->suspended.load() && state->queue.Empty())
+    state->resumed.wait_for(lock, std::chrono::milliseconds(5));
+}
+
+void cThread::PostThreadMessage(const Message& msg) {
+  if (m_state) m_state->queue.Post(msg);
+}
+
+cMessageQueue& cThread::Queue() { return m_state->queue; }
+
+void cThread::Wait() {
+  if (!m_state) return;
+  while (!m_state->ended.load()) {
+    PumpWhileWaiting();
+    SleepReal(1);
+  }
+  m_state->thread.join();
+  m_state.reset();
+}
+
+void cThread::Exit() {
+  if (!m_state) return;
+  Resume();
+  Trace("Exit A");
+  PostThreadMessage(WM_QUIT);
+  Trace("Exit B");
+  Trace("Exit C");
+  int passes = 0;
+  while (!m_state->ended.load()) {
+    PumpWhileWaiting();
+    SleepReal(1);
+    PostThreadMessage(WM_QUIT);
+    if (++passes >= kExitPasses) break;
+  }
+  Trace("Exit D");
+  if (m_state->ended.load()) {
+    m_state->thread.join();
+  } else {
+    // Killing a thread mid-work would leave locks held and files half written;
+    // leave it to the end of the process instead.
+    m_state->thread.detach();
+    ++g_abandoned;
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard lock(g_hookMutex);
+      hook = g_abandonHook;
+    }
+    if (hook) hook(m_name);
+  }
+  m_state.reset();
+  Trace("Exit E");
+}
+
+}  // namespace m4::platform
