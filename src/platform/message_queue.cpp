@@ -101,6 +101,11 @@ void cMessageQueue::Reopen() {
   m_closed = false;
 }
 
+bool cMessageQueue::IsOwner() const {
+  std::lock_guard lock(m_mutex);
+  return m_owner == std::this_thread::get_id();
+}
+
 bool cMessageQueue::Empty() const {
   std::lock_guard lock(m_mutex);
   return m_posted.empty() && m_sent.empty();

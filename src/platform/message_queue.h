@@ -44,6 +44,8 @@ class cMessageQueue {
   void Close();
   void Reopen();
   bool Empty() const;
+  // True on the thread that reads this queue.
+  bool IsOwner() const;
 
  private:
   struct SentItem {

@@ -1,0 +1,73 @@
+#pragma once
+// The running player: its command line, folders, settings, threads and the
+// flags the main thread and the game thread share.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/ini_settings.h"
+#include "app/project_folders.h"
+#include "app/scene_manager.h"
+#include "app/single_instance.h"
+#include "platform/platform.h"
+#include "platform/thread.h"
+
+namespace m4::app {
+
+inline constexpr const char* kDataVersionText = "904";
+
+struct cApp {
+  // Services of the main window that later subsystems provide. Each returns the
+  // message result; an unset hook answers 0.
+  struct cWindowHooks {
+    std::function<std::intptr_t(const Message&)> playSe;      // WM_GAME_PLAYSE
+    std::function<std::intptr_t(const Message&)> bgm;         // WM_GAME_BGM
+    std::function<std::intptr_t(const Message&)> restore;     // WM_GAME_RESTORE
+    std::function<std::intptr_t(const Message&)> nameEntry;   // WM_GAME_NAMEENTRY
+    std::function<std::intptr_t(const Message&)> openStage;   // WM_GAME_OPENSTAGE
+    std::function<std::intptr_t(const Message&)> openReplay;  // WM_GAME_OPENREPLAY
+    std::function<std::intptr_t(const Message&)> saveReplay;  // WM_GAME_SAVEREPLAY
+    std::function<void()> stopMusic;                          // close sequence
+    std::function<void(const platform::cWindowPlacement&)> saveWindowPlacement;
+  };
+
+  cCommandLine cmd;
+  cProjectFolders folders;
+  cIniSettings ini;
+  cSceneManager scenes;
+  cWindowHooks hooks;
+  platform::cPlatform* platform = nullptr;
+  cInstanceLock instanceLock;
+
+  platform::cThread thGame{"thGame"};
+  platform::cThread thPause{"thPause"};
+  platform::cThread thRanking{"thRanking"};
+  platform::cThread thLoad{"thLoad"};
+
+  std::atomic<int> g_bFromEditor{0};
+  std::atomic<int> g_bGameThreadStarted{0};
+  std::atomic<int> g_bActive{0};
+  // The game scene's closing flag: a close arrived while a sub-loop ran.
+  std::atomic<int> m_bClosing{0};
+  // A stage given for direct play is running (no quit question).
+  bool bDirectStart = false;
+
+  std::atomic<long long> framesRun{0};
+  std::atomic<bool> frameLimitReached{false};
+  // The message of the step that failed the start, for the one-line reason.
+  std::string startFailure;
+};
+
+// The running player (set by the entry point or a test).
+cApp* CurrentApp();
+void InstallApp(cApp* app);
+
+void SuspendAllThreads(cApp& app);
+void ResumeAllThreads(cApp& app);
+
+// Shows the start-up failure box and keeps its text for the exit reason.
+void FailStart(cApp& app, const std::string& message);
+
+}  // namespace m4::app

@@ -1,0 +1,101 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace m4::app {
+
+namespace {
+bool ParseNumber(const char* text, long long min, long long& out) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < min) return false;
+  out = v;
+  return true;
+}
+}  // namespace
+
+const char* UsageText() {
+  return "Usage: morvane4 [OPTION]... [PROJECT_DIR]\n"
+         "Plays the game project in PROJECT_DIR (default: the current folder).\n"
+         "\n"
+         "  --headless           run without a window or sound device\n"
+         "  --frames N           stop cleanly after N frames\n"
+         "  --realtime           pace a headless run by the real clock\n"
+         "  --test-play STAGE    play STAGE directly, as the editor's test play does\n"
+         "  --notify-fd N        write the test-play notices (start, end) to file descriptor N\n"
+         "  --answer yes|no      how a headless run answers message boxes (default yes)\n"
+         "  --trace              write the trace log EC_Game.txt\n"
+         "  --help               show this help and exit\n"
+         "  --version            show the data version and the build, and exit\n";
+}
+
+std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
+  enum { kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion };
+  static const option kOptions[] = {
+      {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
+      {"realtime", no_argument, nullptr, kRealtime},   {"test-play", required_argument, nullptr, kTestPlay},
+      {"answer", required_argument, nullptr, kAnswer}, {"trace", no_argument, nullptr, kTrace},
+      {"notify-fd", required_argument, nullptr, kNotifyFd}, {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},     {nullptr, 0, nullptr, 0},
+  };
+  cCommandLine cl;
+  optind = 0;  // restart getopt: the parser may run more than once in a process
+  opterr = 0;
+  for (;;) {
+    int c = getopt_long(argc, argv, "", kOptions, nullptr);
+    if (c == -1) break;
+    long long n = 0;
+    switch (c) {
+      case kHeadless: cl.headless = true; break;
+      case kFrames:
+        if (!ParseNumber(optarg, 0, n)) {
+          error = std::string("--frames needs a whole number of frames, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        cl.frames = n;
+        break;
+      case kRealtime: cl.realtime = true; break;
+      case kTestPlay:
+        cl.testPlay = true;
+        cl.testPlayStage = optarg;
+        break;
+      case kAnswer:
+        if (std::strcmp(optarg, "yes") == 0) {
+          cl.answer = platform::AnswerPolicy::Yes;
+        } else if (std::strcmp(optarg, "no") == 0) {
+          cl.answer = platform::AnswerPolicy::No;
+        } else {
+          error = std::string("--answer takes yes or no, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        break;
+      case kTrace: cl.trace = true; break;
+      case kNotifyFd:
+        if (!ParseNumber(optarg, 0, n) || n > 1 << 20) {
+          error = std::string("--notify-fd needs a file descriptor number, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        cl.notifyFd = static_cast<int>(n);
+        break;
+      case kHelp: cl.help = true; break;
+      case kVersion: cl.version = true; break;
+      default:
+        error = std::string("unknown option '") + (optind > 0 && optind <= argc ? argv[optind - 1] : "?") + "'";
+        return std::nullopt;
+    }
+  }
+  if (optind < argc) cl.projectDir = argv[optind++];
+  if (optind < argc) {
+    error = std::string("unexpected argument '") + argv[optind] + "'";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace m4::app

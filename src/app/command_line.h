@@ -1,0 +1,28 @@
+#pragma once
+// The player's command line.
+#include <optional>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace m4::app {
+
+struct cCommandLine {
+  std::string projectDir;       // empty: the current folder
+  bool headless = false;
+  long long frames = -1;        // stop cleanly after this many frames; -1 = no limit
+  bool realtime = false;        // pace headless runs by the real clock
+  bool testPlay = false;        // started for a test play (the editor's start)
+  std::string testPlayStage;
+  platform::AnswerPolicy answer = platform::AnswerPolicy::Yes;
+  bool trace = false;
+  int notifyFd = -1;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; on a bad command line returns nullopt with the reason in `error`.
+std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
+const char* UsageText();
+
+}  // namespace m4::app

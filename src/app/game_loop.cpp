@@ -1,0 +1,57 @@
+#include "app/game_loop.h"
+
+#include "app/app_messages.h"
+#include "app/report_log.h"
+#include "platform/clock.h"
+
+namespace m4::app {
+
+std::uint32_t GameLoop(void* arg) {
+  cApp& app = *static_cast<cApp*>(arg);
+  platform::cThread* self = platform::cThread::Current();
+  for (;;) {
+    self->SuspendPoint();
+    Message msg;
+    if (self->Queue().Peek(msg)) {
+      if (msg.id == WM_QUIT) {
+        Trace("GameLoop WM_QUIT!");
+        return 1;
+      }
+      continue;
+    }
+    if (!app.g_bActive.load() || app.frameLimitReached.load()) {
+      platform::SleepReal(1);
+      continue;
+    }
+    if (app.cmd.frames >= 0 && app.framesRun.load() >= app.cmd.frames) {
+      // The frame limit of a headless run: stop cleanly, without the quit question.
+      app.frameLimitReached = true;
+      platform::PostToMain(WM_M4_CLOSE_NOW);
+      continue;
+    }
+    if (!app.scenes.RunFrame()) {
+      platform::PostToMain(WM_CLOSE);
+      return 1;
+    }
+    ++app.framesRun;
+  }
+}
+
+void RunSubLoop(cApp& app, platform::cThread& thread, platform::cThread::Routine routine, void* arg) {
+  if (!thread.Create(routine, arg)) return;
+  thread.PostThreadMessage(WM_APP);
+  thread.Wait();
+  if (app.m_bClosing.load()) platform::PostToMain(WM_CLOSE);
+}
+
+bool SubLoopQuitRequested() {
+  platform::cThread* self = platform::cThread::Current();
+  if (!self) return false;
+  self->SuspendPoint();
+  Message msg;
+  while (self->Queue().Peek(msg))
+    if (msg.id == WM_QUIT) return true;
+  return false;
+}
+
+}  // namespace m4::app

@@ -1,0 +1,163 @@
+#include "app/init_game.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/crt_random.h"
+#include "app/report_log.h"
+#include "platform/clock.h"
+#include "screens/scene_factory.h"
+
+namespace m4::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SeedRandom(cApp&) {
+  GameRandom().Seed(platform::timeGetTime());
+  return true;
+}
+
+// Until the factory-data copy exists, a project without its data folder cannot start.
+bool CheckProjectData(cApp& app) {
+  std::error_code ec;
+  if (fs::is_directory(app.folders.root / "data", ec)) return true;
+  FailStart(app, "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
+  return false;
+}
+
+bool ResetTimeBase(cApp& app) {
+  app.scenes.Stats().ResetTimeBase();
+  return true;
+}
+
+bool TakeEditorStage(cApp& app) {
+  if (app.g_bFromEditor) app.ini.strFreeStage = app.cmd.testPlayStage;
+  return true;
+}
+
+bool SetUpSceneManager(cApp& app) {
+  cSceneManager& sm = app.scenes;
+  sm.m_nFrameRate = 60;
+  sm.m_nFadeLength = 10;
+  sm.m_bDirect3D = app.ini.IsDirect3D();
+  sm.m_bVSync = app.ini.nVSync == 1;
+  sm.m_nShowFps = app.ini.nShowFps;
+  sm.SetFactory(&screens::MakeScene);
+  if (!sm.Hooks().frameSource) sm.Hooks().frameSource = &screens::PlaceholderFrame;
+  return true;
+}
+
+bool SetWindowTitle(cApp& app) {
+  app.platform->Backend().SetTitle(app.folders.name);
+  return true;
+}
+
+bool ShowWindow(cApp& app) {
+  app.platform->Backend().Show(platform::ShowCommand::Normal);
+  return true;
+}
+
+bool TraceDisplayUp(cApp&) {
+  Trace("DDInit成功");
+  return true;
+}
+
+// Timer pacing in a window; flip pacing only in full screen with vertical sync.
+bool ChoosePacing(cApp& app) {
+  app.scenes.m_bTimerPacing = app.ini.IsWindowed() || app.ini.nVSync != 1;
+  return true;
+}
+
+bool MusicOffInFullScreen(cApp& app) {
+  if (!app.ini.IsWindowed()) app.ini.nMidiDirectMusic = 0;
+  return true;
+}
+
+// A stage named for direct play replaces the title as the first scene.
+bool StartFreeStage(cApp& app) {
+  std::string& stage = app.ini.strFreeStage;
+  if (stage.empty()) return true;
+  std::error_code ec;
+  fs::path path = fs::path(stage).is_absolute() ? fs::path(stage) : app.folders.root / stage;
+  if (!fs::is_regular_file(path, ec)) {
+    std::string message = Format("「%s」の読み込みに失敗しました！", stage.c_str());
+    ReportLine(message);
+    ErrorBox(message);
+    stage.clear();
+    return true;
+  }
+  app.bDirectStart = true;
+  app.scenes.m_nCurrentKind = SCENE_GAME;
+  app.scenes.m_nPreviousKind = SCENE_TITLE;
+  return true;
+}
+
+const cInitStep kInitSteps[] = {
+    {"timer resolution and random seed", &SeedRandom},
+    {"data version, CR stripping, newer-file flag", nullptr},
+    {"command parameter tables", nullptr},
+    {"project data folder from the factory copy", &CheckProjectData},
+    {"folder list", nullptr},
+    {"time base", &ResetTimeBase},
+    {"databases and their lookup lists", nullptr},
+    {"data\\System.dat", nullptr},
+    {"System.ini", nullptr},
+    {"drawing-mode choice", nullptr},
+    {"stage from the editor", &TakeEditorStage},
+    {"scene manager rate, fade and speed", &SetUpSceneManager},
+    {"key repeat parameters", nullptr},
+    {"display settings", nullptr},
+    {"window title", &SetWindowTitle},
+    {"time base again", &ResetTimeBase},
+    {"display back-end", nullptr},
+    {"texture failure message", nullptr},
+    {"window placement from user_data\\Window.dat", nullptr},
+    {"show the window", &ShowWindow},
+    {"display report", &TraceDisplayUp},
+    {"screen palette and transparent colour", nullptr},
+    {"pacing mode", &ChoosePacing},
+    {"loading screen", nullptr},
+    {"first bitmaps", nullptr},
+    {"fonts", nullptr},
+    {"joystick masks and key configuration", nullptr},
+    {"user_data\\Option.dat", nullptr},
+    {"8-bit colour conversion table", nullptr},
+    {"MIDI path in full screen", &MusicOffInFullScreen},
+    {"music player", nullptr},
+    {"sound-effect tables", nullptr},
+    {"sound device", nullptr},
+    {"sound-effect volume", nullptr},
+    {"world map and common palette", nullptr},
+    {"run data", nullptr},
+    {"direct play of a stage", &StartFreeStage},
+};
+
+}  // namespace
+
+bool InitGame(cApp& app) {
+  for (const cInitStep& step : kInitSteps) {
+    if (!step.run) continue;
+    if (!step.run(app)) {
+      TraceFormat("InitGame: %s failed", step.name);
+      if (app.startFailure.empty()) app.startFailure = std::string("start-up step failed: ") + step.name;
+      return false;
+    }
+  }
+  return true;
+}
+
+void ExitGame(cApp& app) {
+  // Font counters, sound, music, fonts, surfaces and the display back-end are
+  // released here by their subsystems, in that order around the scenes.
+  if (platform::cThread::AbandonedCount() == 0) {
+    app.scenes.ReleaseAll();
+  } else {
+    // A thread that would not stop may still be inside a scene; leave the scenes
+    // to the end of the process.
+    ReportLine("ExitGame: scenes left to process exit (a thread did not stop)");
+  }
+}
+
+}  // namespace m4::app

@@ -1,0 +1,58 @@
+#include "app/main_loop.h"
+
+#include <csignal>
+#include <vector>
+
+#include "app/app_messages.h"
+#include "app/window_proc.h"
+#include "platform/clock.h"
+
+namespace m4::app {
+
+namespace {
+volatile std::sig_atomic_t g_terminationRequested = 0;
+
+void OnTerminationSignal(int) { g_terminationRequested = 1; }
+}  // namespace
+
+void RequestCloseFromSignal() { g_terminationRequested = 1; }
+
+void InstallTerminationHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = &OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int MainMessageLoop(cApp& app) {
+  platform::cBackend& backend = app.platform->Backend();
+  platform::cMessageQueue& queue = app.platform->MainQueue();
+  std::vector<std::uint32_t> frame;
+  for (;;) {
+    if (g_terminationRequested) {
+      // Another instance is taking over (or the user pressed Ctrl+C): close as
+      // if the player had been asked and said yes.
+      g_terminationRequested = 0;
+      queue.Post(WM_M4_CLOSE_NOW);
+    }
+    backend.PumpEvents(queue);
+    Message msg;
+    const bool got = queue.Peek(msg);
+    if (got) {
+      if (msg.id == WM_QUIT) return static_cast<int>(msg.wParam);
+      WindowProc(app, msg);
+    } else if (!app.g_bActive.load()) {
+      backend.WaitForEvents(10);
+    }
+    if (!backend.IsHeadless()) {
+      int w = 0, h = 0;
+      if (app.platform->Frames().TakeNewest(frame, w, h)) backend.PresentFrame(frame.data(), w, h);
+    }
+    // The pass's pause; a message sent by the game thread cuts it short.
+    if (!got) queue.Wait(1);
+  }
+}
+
+}  // namespace m4::app

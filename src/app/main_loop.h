@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+#include "app/app.h"
+
+namespace m4::app {
+
+// The main thread's loop: system events, window messages, frames to show. Ends on
+// WM_QUIT and returns its code.
+int MainMessageLoop(cApp& app);
+
+// Asks the main loop, from a signal handler, to close without the quit question.
+void RequestCloseFromSignal();
+void InstallTerminationHandlers();
+
+}  // namespace m4::app

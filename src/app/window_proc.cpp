@@ -1,0 +1,114 @@
+#include "app/window_proc.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/app_messages.h"
+#include "app/editor_notice.h"
+#include "app/report_log.h"
+
+namespace m4::app {
+
+namespace {
+
+constexpr std::uintptr_t kVkEscape = 0x1B;
+
+bool ShouldAskToQuit(const cApp& app) {
+  // A second close after a sub-loop was stopped was already answered.
+  return !app.bDirectStart && !app.g_bFromEditor.load() && app.ini.IsWindowed() &&
+         app.scenes.m_nCurrentKind.load() != SCENE_TITLE && !app.m_bClosing.load();
+}
+
+void OnDestroy(cApp& app) {
+  Trace("WM_DESTROY");
+  app.platform->Backend().DestroyMainWindow();
+  if (app.g_bFromEditor.load()) NotifyEditor(1);
+  app.platform->MainQueue().Post(WM_QUIT, 0);
+}
+
+std::intptr_t Hook(const std::function<std::intptr_t(const Message&)>& hook, const Message& msg) {
+  return hook ? hook(msg) : 0;
+}
+
+using Handler = std::intptr_t (*)(cApp& app, const Message& msg);
+
+struct cRoute {
+  MsgId id;
+  Handler handler;
+};
+
+const cRoute kRoutes[] = {
+    {WM_CLOSE, [](cApp& app, const Message&) -> std::intptr_t {
+       CloseSequence(app, true);
+       return 0;
+     }},
+    {WM_ACTIVATEAPP, [](cApp& app, const Message& m) -> std::intptr_t {
+       app.g_bActive = m.wParam != 0 ? 1 : 0;
+       return 0;
+     }},
+    {WM_KEYDOWN, [](cApp& app, const Message& m) -> std::intptr_t {
+       if (m.wParam == kVkEscape) app.platform->MainQueue().Post(WM_CLOSE);
+       return 0;
+     }},
+    {WM_GAME_NAMEENTRY, [](cApp& app, const Message& m) { return Hook(app.hooks.nameEntry, m); }},
+    {WM_GAME_OPENSTAGE, [](cApp& app, const Message& m) { return Hook(app.hooks.openStage, m); }},
+    {WM_GAME_OPENREPLAY, [](cApp& app, const Message& m) { return Hook(app.hooks.openReplay, m); }},
+    {WM_GAME_SAVEREPLAY, [](cApp& app, const Message& m) { return Hook(app.hooks.saveReplay, m); }},
+    {WM_GAME_PLAYSE, [](cApp& app, const Message& m) { return Hook(app.hooks.playSe, m); }},
+    {WM_GAME_BGM, [](cApp& app, const Message& m) { return Hook(app.hooks.bgm, m); }},
+    {WM_GAME_RESTORE, [](cApp& app, const Message& m) { return Hook(app.hooks.restore, m); }},
+    {WM_M4_MESSAGEBOX, [](cApp&, const Message& m) -> std::intptr_t {
+       const auto* request = reinterpret_cast<const cMessageBoxRequest*>(m.lParam);
+       return request ? ShowMessageHere(request->text, request->caption, request->buttons) : 0;
+     }},
+    {WM_M4_CLOSE_NOW, [](cApp& app, const Message&) -> std::intptr_t {
+       CloseSequence(app, false);
+       return 0;
+     }},
+};
+
+}  // namespace
+
+std::intptr_t WindowProc(cApp& app, const Message& msg) {
+  auto it = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const cRoute& r) { return r.id == msg.id; });
+  return it != std::end(kRoutes) ? it->handler(app, msg) : 0;
+}
+
+void CloseSequence(cApp& app, bool ask) {
+  platform::cBackend& backend = app.platform->Backend();
+  if (!backend.HasWindow()) return;  // already closed; a late close request
+
+  if (ask && ShouldAskToQuit(app)) {
+    SuspendAllThreads(app);
+    const bool english = app.ini.nEnglish == 1;
+    int answer = ShowMessageHere(english ? "Would you like to quit?\n" : "終了しますか？\n",
+                                 english ? "End confirmation" : "終了確認", platform::MsgBoxButtons::YesNo);
+    ResumeAllThreads(app);
+    if (answer != platform::IDYES) return;
+  }
+
+  if (app.ini.IsWindowed() && app.g_bGameThreadStarted.load() && !backend.IsMinimized() &&
+      app.hooks.saveWindowPlacement) {
+    platform::cWindowPlacement placement;
+    if (backend.GetPlacement(placement)) app.hooks.saveWindowPlacement(placement);
+  }
+
+  if (app.thPause.IsRunning() && !app.thPause.HasEnded()) {
+    Trace("WM_CLOSE thPause.m_hThread");
+    app.m_bClosing = 1;
+    app.thPause.PostThreadMessage(WM_QUIT);
+    return;
+  }
+
+  Trace("WM_CLOSE 成功！");
+  if (app.hooks.stopMusic) app.hooks.stopMusic();
+  app.thLoad.Exit();
+  app.thPause.Exit();
+  app.thRanking.Exit();
+  Trace("thPause.Exit()");
+  app.thGame.Exit();
+  Trace("thGame.Exit()");
+  OnDestroy(app);
+}
+
+}  // namespace m4::app

@@ -1,0 +1,9 @@
+#pragma once
+// The smallest project folder the player starts on, made in a test's own folder.
+#include <filesystem>
+
+namespace m4::test {
+
+void MakeMinimalProject(const std::filesystem::path& dir);
+
+}  // namespace m4::test
