@@ -2,24 +2,57 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace m4::platform {
 
+namespace {
+
+using RowConverter = void (*)(const std::uint8_t* in, std::uint32_t* out, int width, const std::uint32_t* pal);
+
+void ConvertRowScalar(const std::uint8_t* in, std::uint32_t* out, int width, const std::uint32_t* pal) {
+  for (int x = 0; x < width; ++x) out[x] = pal[in[x]];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight table reads gathered into one 32-byte store: on this kind of work the
+// store port, not the reads, is what limits a plain loop.
+__attribute__((target("avx2"))) void ConvertRowAvx2(const std::uint8_t* in, std::uint32_t* out, int width,
+                                                    const std::uint32_t* pal) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t q;
+    std::memcpy(&q, in + x, 8);
+    __m256i v = _mm256_set_epi32(
+        static_cast<int>(pal[q >> 56]), static_cast<int>(pal[(q >> 48) & 0xFF]),
+        static_cast<int>(pal[(q >> 40) & 0xFF]), static_cast<int>(pal[(q >> 32) & 0xFF]),
+        static_cast<int>(pal[(q >> 24) & 0xFF]), static_cast<int>(pal[(q >> 16) & 0xFF]),
+        static_cast<int>(pal[(q >> 8) & 0xFF]), static_cast<int>(pal[q & 0xFF]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+  }
+  ConvertRowScalar(in + x, out + x, width - x, pal);
+}
+#endif
+
+RowConverter ChooseRowConverter() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2")) return &ConvertRowAvx2;
+#endif
+  return &ConvertRowScalar;
+}
+
+}  // namespace
+
 void ConvertIndexedToXrgb(const cFrameView& src, std::uint32_t* dst, int dstPitchPixels) {
-  const std::uint32_t* pal = src.palette;
+  static const RowConverter convert = ChooseRowConverter();
+  // A private copy of the palette: the compiler then knows the stores cannot change it.
+  std::uint32_t pal[256];
+  std::memcpy(pal, src.palette, sizeof pal);
   for (int y = 0; y < src.height; ++y) {
     const auto* in = static_cast<const std::uint8_t*>(src.pixels) + static_cast<std::size_t>(y) * src.pitchBytes;
-    std::uint32_t* out = dst + static_cast<std::size_t>(y) * dstPitchPixels;
-    int x = 0;
-    // Four at a time: one 32-bit load of indices, four table reads.
-    for (; x + 4 <= src.width; x += 4) {
-      std::uint32_t quad;
-      std::memcpy(&quad, in + x, 4);
-      out[x] = pal[quad & 0xFF];
-      out[x + 1] = pal[(quad >> 8) & 0xFF];
-      out[x + 2] = pal[(quad >> 16) & 0xFF];
-      out[x + 3] = pal[quad >> 24];
-    }
-    for (; x < src.width; ++x) out[x] = pal[in[x]];
+    convert(in, dst + static_cast<std::size_t>(y) * dstPitchPixels, src.width, pal);
   }
 }
 

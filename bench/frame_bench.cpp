@@ -1,0 +1,85 @@
+// The frame loop's own cost: one RunFrame with an empty scene, and handing a
+// finished 8-bit 640x480 frame to presentation (converted to 32-bit). Each is
+// reported beside a plain memcpy of the 32-bit frame measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "app/scene_manager.h"
+#include "platform/clock.h"
+#include "platform/frame_handoff.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr std::size_t kFrameBytes = std::size_t{kW} * kH * 4;
+
+// Nanoseconds for one memcpy of the 32-bit frame: the best of several rounds.
+double MemcpyNs() {
+  static const double ns = [] {
+    std::vector<std::uint8_t> a(kFrameBytes, 1), b(kFrameBytes);
+    double best = 1e18;
+    for (int round = 0; round < 20; ++round) {
+      auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < 50; ++i) {
+        std::memcpy(b.data(), a.data(), kFrameBytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+      }
+      auto t1 = std::chrono::steady_clock::now();
+      best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / 50);
+    }
+    return best;
+  }();
+  return ns;
+}
+
+template <class Fn>
+void RunTimed(benchmark::State& state, Fn&& fn) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) fn();
+  auto t1 = std::chrono::steady_clock::now();
+  double perIter = std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(state.iterations());
+  state.counters["memcpy_ns"] = MemcpyNs();
+  state.counters["x_memcpy"] = perIter / MemcpyNs();
+}
+
+void BM_Memcpy32BitFrame(benchmark::State& state) {
+  std::vector<std::uint8_t> a(kFrameBytes, 1), b(kFrameBytes);
+  RunTimed(state, [&] {
+    std::memcpy(b.data(), a.data(), kFrameBytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_Memcpy32BitFrame);
+
+void BM_PresentIndexedFrame(benchmark::State& state) {
+  std::vector<std::uint8_t> pixels(std::size_t{kW} * kH);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / kW);
+  std::uint32_t palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<std::uint32_t>(i * 0x010203);
+  m4::platform::cFrameView view{pixels.data(), kW, kH, kW, 8, palette};
+  m4::platform::cFrameHandoff handoff;
+  RunTimed(state, [&] {
+    handoff.Submit(view);
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_PresentIndexedFrame);
+
+void BM_RunFrameEmptyScene(benchmark::State& state) {
+  m4::platform::cVirtualClock clock;
+  m4::app::cSceneManager manager;
+  manager.SetClock(&clock);
+  manager.m_bDirect3D = false;  // no pacing: the frame's own work only
+  manager.m_bTimerPacing = false;
+  manager.SetFactory([](m4::app::cSceneManager& m, int) { return std::make_unique<m4::app::cScene>(m); });
+  RunTimed(state, [&] { benchmark::DoNotOptimize(manager.RunFrame()); });
+}
+BENCHMARK(BM_RunFrameEmptyScene);
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/app.h"
+#include "app/game_loop.h"
+#include "app/main_loop.h"
+#include "app/report_log.h"
+#include "app/window_proc.h"
+#include "platform/clock.h"
+#include "support/process.h"
+
+namespace m4::app {
+namespace {
+
+// A player with a headless window, run by the test thread as its main thread.
+struct cTestPlayer {
+  explicit cTestPlayer(platform::AnswerPolicy answer)
+      : platform(platform::MakeHeadlessBackend(answer)) {
+    ReportOpen(dir.Path() / "Report_Game.txt");
+    app.platform = &platform;
+    platform::Install(&platform);
+    InstallApp(&app);
+    platform.MainQueue().SetOwner(std::this_thread::get_id());
+    platform.MainQueue().SetHandler([this](const Message& m) { return WindowProc(app, m); });
+    platform::cThread::SetWaitPumpHook([this] { platform.MainQueue().DispatchSent(); });
+    std::string error;
+    platform.Backend().CreateMainWindow(640, 480, error);
+    app.ini.nWindowMode = 1;
+    app.g_bGameThreadStarted = 1;
+  }
+  ~cTestPlayer() {
+    platform::cThread::SetWaitPumpHook(nullptr);
+    InstallApp(nullptr);
+    platform::Install(nullptr);
+  }
+  int QuestionsAsked() const {
+    std::string log = test::ReadFile(dir.Path() / "Report_Game.txt");
+    int n = 0;
+    for (std::size_t at = 0; (at = log.find("[終了確認]", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+
+  test::cTempDir dir;
+  platform::cPlatform platform;
+  cApp app;
+};
+
+TEST(CloseSequence, QuitQuestionOnlyInAWindowOutsideTheTitleAndDirectPlay) {
+  struct Case { int kind; bool directStart; bool fromEditor; int windowMode; bool asks; };
+  const Case cases[] = {
+      {SCENE_WORLDMAP, false, false, 1, true},
+      {SCENE_GAME, false, false, 2, true},
+      {SCENE_TITLE, false, false, 1, false},
+      {SCENE_GAME, true, false, 1, false},
+      {SCENE_GAME, false, true, 1, false},
+      {SCENE_GAME, false, false, 0, false},  // full screen
+  };
+  for (const Case& c : cases) {
+    cTestPlayer p(platform::AnswerPolicy::No);
+    p.app.scenes.m_nCurrentKind = c.kind;
+    p.app.bDirectStart = c.directStart;
+    p.app.g_bFromEditor = c.fromEditor;
+    p.app.ini.nWindowMode = c.windowMode;
+    WindowProc(p.app, Message{WM_CLOSE});
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " direct " << c.directStart << " editor "
+                                    << c.fromEditor << " window " << c.windowMode);
+    EXPECT_EQ(p.QuestionsAsked(), c.asks ? 1 : 0);
+    // Answered No when asked: the window stays; otherwise the program closes.
+    EXPECT_EQ(p.platform.Backend().HasWindow(), c.asks);
+  }
+}
+
+std::atomic<bool> g_pauseRunning{false};
+
+std::uint32_t FreezeLoopStandIn(void*) {
+  g_pauseRunning = true;
+  while (!SubLoopQuitRequested()) platform::SleepReal(1);
+  return 0;
+}
+
+std::uint32_t GameThreadWithPause(void* arg) {
+  cApp& app = *static_cast<cApp*>(arg);
+  RunSubLoop(app, app.thPause, &FreezeLoopStandIn, nullptr);
+  while (!SubLoopQuitRequested()) platform::SleepReal(1);
+  return 1;
+}
+
+TEST(CloseSequence, CloseDuringAPauseLoopStopsItFirstThenEndsOnTheGameThreadsSecondClose) {
+  cTestPlayer p(platform::AnswerPolicy::Yes);
+  p.app.scenes.m_nCurrentKind = SCENE_GAME;
+  g_pauseRunning = false;
+  ASSERT_TRUE(p.app.thGame.Create(&GameThreadWithPause, &p.app));
+  while (!g_pauseRunning.load()) platform::SleepReal(1);
+
+  p.platform.MainQueue().Post(WM_CLOSE);
+  const int code = MainMessageLoop(p.app);
+
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(p.app.m_bClosing.load(), 1);
+  EXPECT_FALSE(p.app.thPause.IsRunning());
+  EXPECT_FALSE(p.app.thGame.IsRunning());
+  EXPECT_FALSE(p.platform.Backend().HasWindow());
+  EXPECT_EQ(p.QuestionsAsked(), 1) << "the second close was already answered";
+}
+
+TEST(CloseSequence, MessageBoxFromAWorkerIsShownByTheMainThreadAndLogged) {
+  cTestPlayer p(platform::AnswerPolicy::No);
+  std::atomic<int> answer{-1};
+  std::thread worker([&] { answer = ShowMessage("続けますか？", "確認", platform::MsgBoxButtons::YesNo); });
+  while (answer.load() == -1) {
+    Message m;
+    if (p.platform.MainQueue().Peek(m)) WindowProc(p.app, m);
+    platform::SleepReal(1);
+  }
+  worker.join();
+  EXPECT_EQ(answer.load(), platform::IDNO);
+  EXPECT_NE(test::ReadFile(p.dir.Path() / "Report_Game.txt").find("MessageBox [確認] 続けますか？ -> No"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace m4::app

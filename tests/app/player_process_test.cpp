@@ -1,0 +1,133 @@
+// The player binary run as the user runs it: exit codes, logs, single instance,
+// editor notices.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "support/minimal_project.h"
+#include "support/process.h"
+
+namespace m4::test {
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+std::vector<std::string> Player(std::vector<std::string> args) {
+  args.insert(args.begin(), PlayerBinary());
+  return args;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(PlayerProcess, CommandLineAnswersAndRefusals) {
+  auto version = RunProcess(Player({"--version"}), kTimeoutMs);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(FirstLine(version.out), "904");
+
+  auto help = RunProcess(Player({"--help"}), kTimeoutMs);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+
+  for (auto bad : {std::vector<std::string>{"--frames", "x"}, {"--answer", "maybe"}, {"--bogus"}, {"a", "b"}}) {
+    auto r = RunProcess(Player(bad), kTimeoutMs);
+    EXPECT_EQ(r.exitCode, 2) << bad[0];
+    EXPECT_EQ(r.err.rfind("morvane4: ", 0), 0u) << r.err;
+  }
+}
+
+TEST(PlayerProcess, StartFailuresEndQuicklyWithAReasonAndANonZeroCode) {
+  cTempDir dir;
+  auto missing = RunProcess(Player({"--headless", "--frames", "120", (dir.Path() / "nowhere").string()}), kTimeoutMs);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+
+  auto empty = RunProcess(Player({"--headless", "--frames", "120", dir.Path().string()}), kTimeoutMs);
+  EXPECT_FALSE(empty.timedOut);
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_NE(empty.err.find("「data」フォルダの作成に失敗"), std::string::npos) << empty.err;
+  EXPECT_EQ(std::count(empty.err.begin(), empty.err.end(), '\n'), 1) << "one line: " << empty.err;
+
+  std::string report = ReadFile(dir.Path() / "Report_Game.txt");
+  EXPECT_EQ(FirstLine(report), "App : ver 904");
+  // The headless run answered the error box and logged it.
+  EXPECT_NE(report.find("MessageBox [エラー] 「data」フォルダの作成に失敗"), std::string::npos) << report;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EC_Game.txt")) << "no trace log unless asked for";
+}
+
+TEST(PlayerProcess, MinimalProjectRunsTheFramesAskedForAndExitsCleanly) {
+  cTempDir dir;
+  MakeMinimalProject(dir.Path());
+  auto r = RunProcess(Player({"--headless", "--frames", "120", dir.Path().string()}), kTimeoutMs);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string report = ReadFile(dir.Path() / "Report_Game.txt");
+  EXPECT_EQ(FirstLine(report), "App : ver 904");
+  EXPECT_NE(report.find("Frames run : 120\n"), std::string::npos) << report;
+}
+
+pid_t LockHolder(const std::filesystem::path& lockFile) {
+  int fd = open(lockFile.c_str(), O_RDWR);
+  if (fd < 0) return 0;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  pid_t holder = fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK ? fl.l_pid : 0;
+  close(fd);
+  return holder;
+}
+
+TEST(PlayerProcess, SecondInstanceAsksAndOnYesEndsOnlyTheLockHolder) {
+  cTempDir dir;
+  MakeMinimalProject(dir.Path());
+  const auto lockFile = dir.Path() / ".morvane4.lock";
+  cChild first(Player({"--headless", dir.Path().string()}));
+  for (int i = 0; i < 2000 && LockHolder(lockFile) != first.Pid(); ++i) usleep(5000);
+  ASSERT_EQ(LockHolder(lockFile), first.Pid());
+
+  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.Path().string()}), kTimeoutMs);
+  EXPECT_EQ(no.exitCode, 0) << "the user chose to leave";
+  EXPECT_TRUE(first.Running());
+  EXPECT_NE(ReadFile(dir.Path() / "Report_Game.txt").find("MessageBox [二重起動]"), std::string::npos);
+
+  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.Path().string()}), kTimeoutMs);
+  EXPECT_EQ(yes.exitCode, 0) << yes.err;
+  EXPECT_EQ(first.Wait(5000), 0) << "the holder closed gracefully";
+  EXPECT_NE(ReadFile(dir.Path() / "Report_Game.txt").find("Frames run : 5"), std::string::npos);
+}
+
+std::string RunWithNotices(const std::vector<std::string>& args, int& exitCode) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::vector<std::string> full = args;
+  full.insert(full.begin(), {"--notify-fd", std::to_string(fds[1])});
+  auto r = RunProcess(Player(full), kTimeoutMs, {fds[1]});
+  close(fds[1]);
+  std::string notices;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) notices.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  exitCode = r.exitCode;
+  return notices;
+}
+
+TEST(PlayerProcess, TestPlayTellsTheEditorItsStartAndEnd) {
+  cTempDir dir;
+  MakeMinimalProject(dir.Path());
+  std::filesystem::create_directories(dir.Path() / "data" / "stg4");
+  std::ofstream(dir.Path() / "data" / "stg4" / "Stage.stg4_000") << "x";
+  int code = -1;
+  EXPECT_EQ(RunWithNotices({"--headless", "--frames", "10", "--test-play", "data/stg4/Stage.stg4_000",
+                            dir.Path().string()},
+                           code),
+            "start 1\nend 1\n");
+  EXPECT_EQ(code, 0);
+
+  cTempDir empty;
+  EXPECT_EQ(RunWithNotices({"--headless", "--test-play", "Stage.stg4_000", empty.Path().string()}, code),
+            "start 1\nend 0\n");
+  EXPECT_EQ(code, 1);
+}
+
+}  // namespace
+}  // namespace m4::test
