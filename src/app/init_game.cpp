@@ -46,6 +46,15 @@ bool SetUpSceneManager(cApp& app) {
   sm.m_nShowFps = app.ini.nShowFps;
   sm.SetFactory(&screens::MakeScene);
   if (!sm.Hooks().frameSource) sm.Hooks().frameSource = &screens::PlaceholderFrame;
+#ifndef NDEBUG
+  // Debug builds show the frame-rate figures in the title until text can be drawn.
+  if (!sm.Hooks().drawFpsText) {
+    sm.Hooks().drawFpsText = [&app](int fps, int average) {
+      std::lock_guard lock(app.titleMutex);
+      app.pendingTitle = app.folders.name + "  " + Format("FPS%2d(%2d)", fps, average);
+    };
+  }
+#endif
   return true;
 }
 

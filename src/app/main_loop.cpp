@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <csignal>
+#include <utility>
 #include <vector>
 
 #include "app/app_messages.h"
@@ -47,6 +48,10 @@ int MainMessageLoop(cApp& app) {
       backend.WaitForEvents(10);
     }
     if (!backend.IsHeadless()) {
+      {
+        std::lock_guard lock(app.titleMutex);
+        if (!app.pendingTitle.empty()) backend.SetTitle(std::exchange(app.pendingTitle, {}));
+      }
       int w = 0, h = 0;
       if (app.platform->Frames().TakeNewest(frame, w, h)) backend.PresentFrame(frame.data(), w, h);
     }

@@ -62,22 +62,34 @@ void cThread::Trace(const char* text) const {
 
 cThread* cThread::Current() { return t_current; }
 
+thread_local cThread::State* cThread::s_ownState = nullptr;
+
+cThread::State* cThread::StateForCaller() const {
+  if (t_current == this && s_ownState) return s_ownState;
+  return m_state.get();
+}
+
 bool cThread::Create(Routine routine, void* arg) {
   if (m_state) return false;  // one thread per object at a time
   auto state = std::make_shared<State>();
+  // The state is in place before the thread starts: its routine reaches for its
+  // own queue through this object at once.
+  m_state = state;
   try {
     state->thread = std::thread([this, state, routine, arg] {
       t_current = this;
+      s_ownState = state.get();
       state->queue.SetOwner(std::this_thread::get_id());
       m_exitCode = routine(arg);
       t_current = nullptr;
+      s_ownState = nullptr;
       state->queue.Close();
       state->ended = true;
     });
   } catch (const std::system_error&) {
+    m_state.reset();
     return false;
   }
-  m_state = std::move(state);
   return true;
 }
 
@@ -100,7 +112,7 @@ bool cThread::Resume() {
 }
 
 void cThread::SuspendPoint() {
-  auto state = m_state;
+  State* state = StateForCaller();
   if (!state || !state->suspended.load()) return;
   std::unique_lock lock(state->suspendMutex);
   // A posted quit message still gets through to a parked thread.
@@ -112,7 +124,7 @@ void cThread::PostThreadMessage(const Message& msg) {
   if (m_state) m_state->queue.Post(msg);
 }
 
-cMessageQueue& cThread::Queue() { return m_state->queue; }
+cMessageQueue& cThread::Queue() { return StateForCaller()->queue; }
 
 void cThread::Wait() {
   if (!m_state) return;

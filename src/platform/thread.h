@@ -70,6 +70,10 @@ class cThread {
   };
 
   void Trace(const char* text) const;
+  // The running thread's own state: the thread reaches it without touching
+  // m_state, which its creator may reset once it has given up waiting.
+  static thread_local State* s_ownState;
+  State* StateForCaller() const;
 
   std::string m_name;
   std::shared_ptr<State> m_state;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "app/report_log.h"
 #include "platform/platform.h"
+#include "support/process.h"
 
 namespace m4::app {
 namespace {
@@ -92,6 +94,23 @@ TEST_F(SceneManagerTest, AThrownTextInBeginDoesNotStopTheFrame) {
   });
   EXPECT_TRUE(manager.RunFrame());
   EXPECT_EQ(static_cast<cPhasedScene*>(manager.CurrentScene())->Phase(), 0);
+}
+
+TEST_F(SceneManagerTest, ASceneThatCannotBeMadeReportsOutOfMemoryAndAsksToClose) {
+  test::cTempDir dir;
+  ReportOpen(dir.Path() / "Report_Game.txt");
+  platform::cPlatform platform(platform::MakeHeadlessBackend(platform::AnswerPolicy::Yes));
+  platform.MainQueue().SetOwner(std::this_thread::get_id());
+  platform::Install(&platform);
+  manager.SetFactory([](cSceneManager&, int) -> std::unique_ptr<cScene> { throw std::bad_alloc(); });
+  EXPECT_TRUE(manager.RunFrame()) << "the frame still completes";
+  EXPECT_EQ(manager.CurrentScene(), nullptr);
+  Message m;
+  ASSERT_TRUE(platform.MainQueue().Peek(m));
+  EXPECT_EQ(m.id, WM_CLOSE);
+  platform::Install(nullptr);
+  EXPECT_NE(test::ReadFile(dir.Path() / "Report_Game.txt").find("MessageBox [エラー] メモリが不足しています！ -> OK"),
+            std::string::npos);
 }
 
 TEST_F(SceneManagerTest, KeptMusicGoesOnAcrossScreensOtherRequestsReachTheMainWindow) {
