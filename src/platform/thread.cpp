@@ -30,7 +30,20 @@ cThread::cThread(std::string name) : m_name(std::move(name)) {}
 
 cThread::~cThread() {
   // Static objects die at process end; a thread still running here was abandoned.
-  if (m_state && m_state->thread.joinable()) m_state->thread.detach();
+  if (auto state = Snapshot()) {
+    std::lock_guard handle(state->handleMutex);
+    if (state->thread.joinable()) state->thread.detach();
+  }
+}
+
+std::shared_ptr<cThread::State> cThread::Snapshot() const {
+  std::lock_guard lock(m_stateMutex);
+  return m_state;
+}
+
+void cThread::SetState(std::shared_ptr<State> state) {
+  std::lock_guard lock(m_stateMutex);
+  m_state = std::move(state);
 }
 
 void cThread::SetTraceHook(std::function<void(const std::string&)> hook) {
@@ -66,15 +79,17 @@ thread_local cThread::State* cThread::s_ownState = nullptr;
 
 cThread::State* cThread::StateForCaller() const {
   if (t_current == this && s_ownState) return s_ownState;
+  std::lock_guard lock(m_stateMutex);
   return m_state.get();
 }
 
 bool cThread::Create(Routine routine, void* arg) {
-  if (m_state) return false;  // one thread per object at a time
+  if (Snapshot()) return false;  // one thread per object at a time
   auto state = std::make_shared<State>();
-  // The state is in place before the thread starts: its routine reaches for its
-  // own queue through this object at once.
-  m_state = state;
+  // Published before the thread starts, so that a close arriving at once already
+  // sees a running thread; the handle itself is guarded until it is stored.
+  std::lock_guard handle(state->handleMutex);
+  SetState(state);
   try {
     state->thread = std::thread([this, state, routine, arg] {
       t_current = this;
@@ -87,27 +102,30 @@ bool cThread::Create(Routine routine, void* arg) {
       state->ended = true;
     });
   } catch (const std::system_error&) {
-    m_state.reset();
+    SetState(nullptr);
     return false;
   }
   return true;
 }
 
-bool cThread::HasEnded() const { return !m_state || m_state->ended.load(); }
+bool cThread::HasEnded() const {
+  auto state = Snapshot();
+  return !state || state->ended.load();
+}
 
 bool cThread::Suspend() {
-  if (!m_state) return true;
-  m_state->suspended = true;
+  if (auto state = Snapshot()) state->suspended = true;
   return true;
 }
 
 bool cThread::Resume() {
-  if (!m_state) return true;
+  auto state = Snapshot();
+  if (!state) return true;
   {
-    std::lock_guard lock(m_state->suspendMutex);
-    m_state->suspended = false;
+    std::lock_guard lock(state->suspendMutex);
+    state->suspended = false;
   }
-  m_state->resumed.notify_all();
+  state->resumed.notify_all();
   return true;
 }
 
@@ -121,42 +139,48 @@ void cThread::SuspendPoint() {
 }
 
 void cThread::PostThreadMessage(const Message& msg) {
-  if (m_state) m_state->queue.Post(msg);
+  if (auto state = Snapshot()) state->queue.Post(msg);
 }
 
 cMessageQueue& cThread::Queue() { return StateForCaller()->queue; }
 
 void cThread::Wait() {
-  if (!m_state) return;
-  while (!m_state->ended.load()) {
+  auto state = Snapshot();
+  if (!state) return;
+  while (!state->ended.load()) {
     PumpWhileWaiting();
     SleepReal(1);
   }
-  m_state->thread.join();
-  m_state.reset();
+  {
+    std::lock_guard handle(state->handleMutex);
+    state->thread.join();
+  }
+  SetState(nullptr);
 }
 
 void cThread::Exit() {
-  if (!m_state) return;
+  auto state = Snapshot();
+  if (!state) return;
   Resume();
   Trace("Exit A");
-  PostThreadMessage(WM_QUIT);
+  state->queue.Post(WM_QUIT);
   Trace("Exit B");
   Trace("Exit C");
   int passes = 0;
-  while (!m_state->ended.load()) {
+  while (!state->ended.load()) {
     PumpWhileWaiting();
     SleepReal(1);
-    PostThreadMessage(WM_QUIT);
+    state->queue.Post(WM_QUIT);
     if (++passes >= kExitPasses) break;
   }
   Trace("Exit D");
-  if (m_state->ended.load()) {
-    m_state->thread.join();
+  std::lock_guard handle(state->handleMutex);
+  if (state->ended.load()) {
+    state->thread.join();
   } else {
     // Killing a thread mid-work would leave locks held and files half written;
     // leave it to the end of the process instead.
-    m_state->thread.detach();
+    state->thread.detach();
     ++g_abandoned;
     std::function<void(const std::string&)> hook;
     {
@@ -165,7 +189,7 @@ void cThread::Exit() {
     }
     if (hook) hook(m_name);
   }
-  m_state.reset();
+  SetState(nullptr);
   Trace("Exit E");
 }
 

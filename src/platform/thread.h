@@ -33,7 +33,7 @@ class cThread {
   // Posts WM_QUIT and waits up to 200 passes of 1 ms, reposting each pass.
   void Exit();
 
-  bool IsRunning() const { return m_state != nullptr; }
+  bool IsRunning() const { return Snapshot() != nullptr; }
   bool HasEnded() const;
   void PostThreadMessage(const Message& msg);
   void PostThreadMessage(MsgId id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
@@ -66,6 +66,7 @@ class cThread {
     std::atomic<bool> suspended{false};
     std::mutex suspendMutex;
     std::condition_variable resumed;
+    std::mutex handleMutex;  // guards `thread` between its creation and its join or detach
     std::thread thread;
   };
 
@@ -75,7 +76,13 @@ class cThread {
   static thread_local State* s_ownState;
   State* StateForCaller() const;
 
+  // The creator, the main thread (posting quit messages) and the thread itself all
+  // look at the state; it is swapped only under this lock and used through copies.
+  std::shared_ptr<State> Snapshot() const;
+  void SetState(std::shared_ptr<State> state);
+
   std::string m_name;
+  mutable std::mutex m_stateMutex;
   std::shared_ptr<State> m_state;
   std::uint32_t m_exitCode = 0;
 };
