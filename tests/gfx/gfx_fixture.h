@@ -101,6 +101,38 @@ inline std::vector<std::uint8_t> WriteBmp(const cBmpSpec& s) {
   return f;
 }
 
+// A display personality to run a case under.
+struct cMode {
+  const char* name;
+  bool d3d;
+  int bpp;
+  bool windowed;
+};
+inline constexpr cMode kDD8{"DirectDraw 8", false, 8, false};
+inline constexpr cMode kDD16{"DirectDraw 16", false, 16, false};
+inline constexpr cMode kDD32{"DirectDraw 32", false, 32, true};
+inline constexpr cMode kD3D16{"Direct3D 16 window", true, 16, true};
+inline constexpr cMode kD3D32{"Direct3D 32", true, 32, true};
+
+// Colour-table entry i of the test palette: entry 0 is the transparent magenta.
+inline std::uint32_t TestPaletteColour(int i) {
+  if (i == 0) return 0xFF00FF;
+  return (static_cast<std::uint32_t>(i) << 16) | (static_cast<std::uint32_t>(255 - i) << 8) |
+         static_cast<std::uint32_t>((i * 37) & 0xF8);
+}
+
+// A palette bitmap as projects have it: 8 bits, key pixel at (0, 0), entries
+// 0-255 in the 16 x 16 block at (0, 8).
+inline cBmpSpec PaletteBitmap() {
+  cBmpSpec s;
+  s.w = 16;
+  s.h = 24;
+  s.bpp = 8;
+  for (int i = 0; i < 256; ++i) s.palette.push_back(TestPaletteColour(i));
+  s.px = [](int x, int y) { return y < 8 ? 0u : static_cast<std::uint32_t>((y - 8) * 16 + x); };
+  return s;
+}
+
 // Keeps every line the graphics code writes.
 struct cCaptureSink : cGfxSink {
   std::vector<std::string> reports, traces, boxes;
@@ -155,6 +187,24 @@ class GfxFixture : public ::testing::Test {
                                              static_cast<std::streamsize>(bytes.size()));
   }
   void WriteBitmap(const std::string& name, const cBmpSpec& spec) { WriteFile(name, WriteBmp(spec)); }
+
+  // Starts a personality with the test palette and its transparent colour, as
+  // start-up does.
+  void InitMode(const cMode& m, DDSURFACEDATA* table = nullptr, const DDSURFACEINFO* infos = nullptr, int n = 0) {
+    WriteBitmap("bmp\\plt\\Palette.bmp", PaletteBitmap());
+    ASSERT_TRUE(DDInit(m.d3d, nullptr, 640, 480, m.bpp, false, m.windowed ? 1 : 0, 1, 60, true, table, infos, n));
+    ASSERT_TRUE(DDLoadPaletteFromFile(&DDPalette(), "bmp\\plt\\Palette.bmp", m.windowed));
+    DDPaletteCopy() = DDPalette();
+    ASSERT_TRUE(SetTrans("bmp\\plt\\Palette.bmp"));
+  }
+
+  // The colour palette number n shows on the screen in this mode.
+  static std::uint32_t Shown(const cMode& m, int n) {
+    const std::uint32_t c = TestPaletteColour(n);
+    if (m.bpp != 16) return c;
+    const ePixFmt f = m.d3d && m.windowed ? ePixFmt::kArgb1555 : ePixFmt::kRgb565;
+    return Quantise(f, c) & 0xFFFFFF;
+  }
 };
 
 // 0x00RRGGBB pixels of the presented frame.
