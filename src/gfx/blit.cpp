@@ -15,7 +15,7 @@ using namespace detail;
 namespace detail {
 
 std::uint8_t NearestPaletteIndex(std::uint32_t rgb) {
-  const auto& pal = G().hwPalette;
+  const auto& pal = G().projectPalette;
   int best = 0;
   long bestD = -1;
   const int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
@@ -39,6 +39,34 @@ std::uint32_t StoredPalColor(const DDSURFACEDATA* pSD, std::uint32_t dwPalNum) {
   if (g.bD3D && dwPalNum == 0) return ClearValue(pSD);
   const cPaletteEntry& e = g.palette[dwPalNum & 255];
   return Quantise(f, 0xFF000000u | (std::uint32_t{e.r} << 16) | (e.g << 8) | e.b);
+}
+
+void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha) {
+  const cGfxState& g = G();
+  if (p.Indexed()) {
+    std::array<std::uint8_t, 256> map{};
+    for (size_t i = 0; i < bmp.colorTable.size(); ++i) {
+      const std::uint32_t c = bmp.colorTable[i];
+      map[i] = c == g.projectPalette[i] ? static_cast<std::uint8_t>(i) : NearestPaletteIndex(c);
+    }
+    for (int y = 0; y < bmp.height; ++y) {
+      std::uint8_t* row = p.Row8(y);
+      for (int x = 0; x < bmp.width; ++x) {
+        const size_t at = static_cast<size_t>(y) * bmp.width + x;
+        const bool indexed = !bmp.indices.empty() && bmp.indices[at] < bmp.colorTable.size();
+        row[x] = indexed ? map[bmp.indices[at]] : NearestPaletteIndex(bmp.pixels[at]);
+      }
+    }
+    return;
+  }
+  const std::uint32_t key = g.transmitArgb & 0xFFFFFF;
+  for (int y = 0; y < bmp.height; ++y) {
+    std::uint32_t* row = p.Row32(y);
+    for (int x = 0; x < bmp.width; ++x) {
+      const std::uint32_t c = bmp.At(x, y);
+      row[x] = Quantise(p.format, (keyToAlpha && c == key ? 0u : 0xFF000000u) | c);
+    }
+  }
 }
 
 }  // namespace detail
@@ -71,21 +99,7 @@ namespace {
 bool LoadScratch(const std::string& szFile, cBitmap& bmp, DDSURFACEDATA& scratch, bool keyToAlpha) {
   if (!ReadBmpFile(DDResolvePath(szFile), bmp)) return false;
   AllocPixels(&scratch, bmp.width, bmp.height, G().surfaceFmt);
-  cPixels& p = *scratch.lpPixels;
-  const std::uint32_t key = G().transmitArgb & 0xFFFFFF;
-  for (int y = 0; y < bmp.height; ++y)
-    for (int x = 0; x < bmp.width; ++x) {
-      const std::uint32_t c = bmp.At(x, y);
-      if (p.Indexed()) {
-        const size_t at = static_cast<size_t>(y) * bmp.width + x;
-        const bool same = !bmp.indices.empty() && bmp.indices[at] < bmp.colorTable.size() &&
-                          G().hwPalette[bmp.indices[at]] == c;
-        p.Row8(y)[x] = same ? bmp.indices[at] : NearestPaletteIndex(c);
-      } else {
-        const bool clear = keyToAlpha && c == key;
-        p.Row32(y)[x] = Quantise(p.format, (clear ? 0u : 0xFF000000u) | c);
-      }
-    }
+  StoreBitmap(*scratch.lpPixels, bmp, keyToAlpha);
   return true;
 }
 
@@ -107,6 +121,8 @@ bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool b
       e.flags = g.bD3D ? 255 : ((i < 10 || i >= 246) ? 0x02 : 0x01);
     }
   }
+  if (pPalette == &g.palette && bmp.bitCount == 8)
+    for (size_t i = 0; i < bmp.colorTable.size(); ++i) g.projectPalette[i] = bmp.colorTable[i];
   if (g.screenFmt == ePixFmt::kIndex8) {
     if (pPalette == &g.palette) SetHardwareFromPalette(0, 256);
     return true;

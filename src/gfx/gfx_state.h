@@ -8,6 +8,10 @@
 #include "gfx/blit.h"
 #include "gfx/surface.h"
 
+namespace m4::gfx {
+struct cBitmap;
+}
+
 namespace m4::gfx::detail {
 
 struct cDrawRecord {
@@ -57,6 +61,9 @@ struct cGfxState {
 
   cPalette palette{}, paletteCopy{};
   std::array<std::uint32_t, 256> hwPalette{};
+  // Colours of the palette bitmap as loaded: 8-bit pictures whose colour table
+  // matches keep their indices through fades, animation and screen levels.
+  std::array<std::uint32_t, 256> projectPalette{};
   std::uint32_t transmitRGB = 0;   // 0x00RRGGBB
   std::uint32_t transmitKey = 0;   // display word (index at 8 bits)
   std::uint32_t transmitArgb = 0;  // opaque ARGB for file textures
@@ -87,8 +94,11 @@ std::uint32_t StoredPalColor(const DDSURFACEDATA* pSD, std::uint32_t dwPalNum);
 void FillStored(DDSURFACEDATA* pSD, int x, int y, int w, int h, std::uint32_t stored);
 bool IsRenderTarget(const DDSURFACEDATA* pSD);
 bool IsSystemMemory(const DDSURFACEDATA* pSD);
-// Maps a bitmap colour to the display palette (8-bit screens).
+// Maps a bitmap colour to the project palette (8-bit screens).
 std::uint8_t NearestPaletteIndex(std::uint32_t rgb);
+// Stores a bitmap into pixels of the same size: palette-mapped at 8 bits,
+// quantised otherwise; with `keyToAlpha` the transparent colour gets alpha 0.
+void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha);
 void SetHardwareFromPalette(int first, int count);
 
 }  // namespace m4::gfx::detail

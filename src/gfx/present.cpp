@@ -3,6 +3,7 @@
 
 #include "gfx/frame_view.h"
 #include "gfx/gfx_state.h"
+#include "gfx/restore.h"
 #include "gfx/surface.h"
 
 namespace m4::gfx {
@@ -31,6 +32,7 @@ bool DDPresent() {
   cGfxState& g = G();
   if (!g.bInit) return false;
   if (g.bD3D) {
+    if (DDIsDeviceLost()) return false;
     if (g.bVirtual) CopyVirtualToBack();
     g.bInScene = false;
   }

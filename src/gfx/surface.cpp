@@ -200,6 +200,7 @@ void PlaceholderPalette(bool windowed) {
   if (!windowed) g.palette[0].b = 255;
   g.paletteCopy = g.palette;
   SetHardwareFromPalette(0, 256);
+  g.projectPalette = g.hwPalette;
 }
 
 }  // namespace
@@ -379,40 +380,6 @@ void FlipCells(std::vector<T>& px, int w, int h, int cellW, int cellH) {
   }
 }
 
-// The bitmap in a surface's format: palette-mapped at 8 bits; for keyed textures
-// the transparent colour becomes alpha 0.
-void StorePicture(DDSURFACEDATA* pSD, const cBitmap& bmp, bool keyToAlpha) {
-  cPixels& p = *pSD->lpPixels;
-  const cGfxState& g = G();
-  if (p.Indexed()) {
-    // Colour-table entries that equal the screen palette keep their index, so
-    // pictures drawn with the project palette keep animated and duplicate colours.
-    std::array<std::uint8_t, 256> map{};
-    for (size_t i = 0; i < bmp.colorTable.size(); ++i) {
-      const std::uint32_t c = bmp.colorTable[i];
-      map[i] = c == g.hwPalette[i] ? static_cast<std::uint8_t>(i) : NearestPaletteIndex(c);
-    }
-    for (int y = 0; y < bmp.height; ++y) {
-      std::uint8_t* row = p.Row8(y);
-      for (int x = 0; x < bmp.width; ++x) {
-        const size_t at = static_cast<size_t>(y) * bmp.width + x;
-        row[x] = bmp.indices.empty() || bmp.indices[at] >= bmp.colorTable.size() ? NearestPaletteIndex(bmp.pixels[at])
-                                                                                : map[bmp.indices[at]];
-      }
-    }
-    return;
-  }
-  const std::uint32_t key = g.transmitArgb & 0xFFFFFF;
-  for (int y = 0; y < bmp.height; ++y) {
-    std::uint32_t* row = p.Row32(y);
-    for (int x = 0; x < bmp.width; ++x) {
-      const std::uint32_t c = bmp.At(x, y);
-      const bool clear = keyToAlpha && c == key;
-      row[x] = Quantise(p.format, (clear ? 0u : 0xFF000000u) | c);
-    }
-  }
-}
-
 }  // namespace
 
 int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey, int nBpp, int nDDMemory,
@@ -470,7 +437,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
   }
   const int cellW = bMirrorCopy && bMirrorX ? nCellW : 0;
   const int cellH = bMirrorCopy && !bMirrorX ? nCellH : 0;
-  StorePicture(pSD, bmp, g.bD3D && bColorKey);
+  StoreBitmap(*pSD->lpPixels, bmp, g.bD3D && bColorKey);
   if (cellW > 0 || cellH > 0) {
     cPixels& p = *pSD->lpPixels;
     if (p.Indexed())
