@@ -73,6 +73,7 @@ struct cGfxState {
   std::vector<cBatch> batches;
 
   int nTextureCounter = 0;
+  int nFontCounter = 0;
   std::int64_t nVideoUsed = 0;
   std::vector<DDSURFACEDATA*> liveTextures;
   std::string textureFailureMessage;
