@@ -1,0 +1,87 @@
+#pragma once
+// Text: font objects drawing CP932 strings through a work surface or through
+// cached glyph sheets, and bitmap text copied from a character sheet.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "gfx/surface.h"
+
+namespace m4::gfx {
+
+class cFontFace;
+
+// The window frame a text-window helper draws behind measured text.
+struct cFontWindow {
+  DDSURFACEDATA* pSD = nullptr;
+  int nValue1 = 0;
+  int nValue2 = 0;
+};
+
+class cFont {
+ public:
+  cFont();
+  ~cFont();
+  cFont(const cFont&) = delete;
+  cFont& operator=(const cFont&) = delete;
+
+  // `szFaceUtf8` is the project's face name. Fast mode with both cell steps
+  // builds the glyph sheets; false when no font file can be opened or a sheet
+  // cannot be made (the latter also asks to close the game).
+  bool Create(const std::string& szFaceUtf8, int nWidth, int nHeight, int nStepX, int nStepY, std::uint32_t dwPalNum,
+              bool bFast, const cFontWindow& window = {});
+  void Release();
+  // Draws CP932 text; "\n" starts a new line one cell step Y (or line height) lower.
+  bool Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, bool bTransparent = true);
+  void Measure(std::string_view szText, int& nWidth, int& nHeight);
+  bool DrawNumbers(DDSURFACEDATA* pSD);
+  bool Restore();
+  void SetColor(std::uint32_t dwPalNum) { m_dwPalNum = dwPalNum; }
+
+  int Number() const { return m_nNo; }
+  const cFontWindow& Window() const { return m_window; }
+  int FullColumns() const { return m_nFullCols; }
+  int FullRows() const { return m_nFullRows; }
+  int FullCellsUsed() const { return static_cast<int>(m_fullMap.size()); }
+  bool Fast() const { return m_bFast; }
+
+ private:
+  struct cCell {
+    DDSURFACEDATA* sheet;
+    int sx, sy;
+  };
+  bool BuildSheets();
+  bool EnsureWork();
+  // Renders one character with its top-left cell corner at (x, y) of `pSD`.
+  void RenderChar(DDSURFACEDATA* pSD, int x, int y, std::uint16_t code, bool inCell);
+  int Advance(std::uint16_t code);
+  bool CellOf(std::uint16_t code, cCell& out);
+  bool Antialias() const;
+
+  int m_nNo = 0;
+  std::unique_ptr<cFontFace> m_face;
+  std::string m_faceName;
+  int m_nWidth = 0, m_nHeight = 0, m_nStepX = 0, m_nStepY = 0;
+  std::uint32_t m_dwPalNum = 0;
+  cFontWindow m_window;
+  bool m_bFast = false;
+  DDSURFACEDATA m_work;
+  DDSURFACEDATA m_half, m_full;
+  int m_nFullCols = 0, m_nFullRows = 0;
+  std::map<std::uint16_t, int> m_fullMap;  // double-byte code -> cell number
+  std::map<std::uint16_t, int> m_advance;
+  int m_hook = 0;
+};
+
+// Logs the two screen fonts' numbers as start-up does.
+void ReportFonts(const cFont& font10, const cFont& font16);
+
+// Bitmap text from a 16-column character sheet.
+bool DrawBitmapText(DDSURFACEDATA* pDstSD, int x, int y, int nCellW, int nCellH, DDSURFACEDATA* pSheetSD,
+                    std::string_view szText);
+bool DrawBitmapTextF(DDSURFACEDATA* pDstSD, int x, int y, int nCellW, int nCellH, DDSURFACEDATA* pSheetSD,
+                     const char* szFormat, ...) __attribute__((format(printf, 7, 8)));
+
+}  // namespace m4::gfx

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include "gfx/pixel_format.h"
+#include "gfx_fixture.h"
+
+namespace m4::gfx::test {
+namespace {
+
+class BlitTest : public GfxFixture {
+ protected:
+  DDSURFACEDATA m_sd[4];
+
+  void TearDown() override {
+    DDReleaseSurfaces(m_sd, 4);
+    GfxFixture::TearDown();
+  }
+
+  // An 8-bit sheet whose column x has palette number 16 + x (wrapping), key 0 where `hole`.
+  void Sheet(const std::string& name, int w, int h, std::function<bool(int, int)> hole = nullptr) {
+    cBmpSpec s;
+    s.w = w;
+    s.h = h;
+    s.bpp = 8;
+    for (int i = 0; i < 256; ++i) s.palette.push_back(TestPaletteColour(i));
+    s.px = [hole](int x, int y) { return hole && hole(x, y) ? 0u : static_cast<std::uint32_t>(16 + x % 200); };
+    WriteBitmap(name, s);
+  }
+
+  std::vector<std::uint32_t> Filled(const cMode& m, int n) { return std::vector<std::uint32_t>(640 * 480, Shown(m, n)); }
+  static void Set(std::vector<std::uint32_t>& f, int x, int y, std::uint32_t c) { f[static_cast<size_t>(y) * 640 + x] = c; }
+};
+
+const cMode kAllModes[] = {kDD8, kDD16, kDD32, kD3D16, kD3D32};
+
+// x = -10 of a 32-dot cell draws the cell's right 22 columns at x = 0.
+TEST_F(BlitTest, NegativeXClipsTheLeftOfTheCell) {
+  for (const cMode& m : kAllModes) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    Sheet("bmp\\Sprite.bmp", 32, 32);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Sprite.bmp", true, m.bpp, 0, 0, false, false, 0, 0), 0);
+    DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+    DDBlt(DDBackBuffer(), -10, 5, 32, 32, &m_sd[0], 0, 0, DDBLT_KEYSRC);
+    auto want = Filled(m, 1);
+    for (int y = 5; y < 37; ++y)
+      for (int x = 0; x < 22; ++x) Set(want, x, y, Shown(m, 16 + x + 10));
+    EXPECT_TRUE(FrameIs(want));
+    DDRelease();
+  }
+}
+
+// Mirrored copies by cells: a whole cell reads flipped in place under both
+// personalities; Direct3D flips spans inside cells of the shared texture.
+TEST_F(BlitTest, MirroredCells) {
+  DDSURFACEINFO infos[2];
+  infos[0].szFile = infos[1].szFile = "bmp\\Character1.bmp";
+  infos[0].bColorKey = infos[1].bColorKey = 1;
+  infos[1].bMirrorX = 1;
+  infos[1].nCellW = 32;
+  struct cCase {
+    int sx, w;
+    bool d3dOnly;
+    std::function<int(int)> srcCol;  // destination column -> sheet column
+  };
+  const cCase cases[] = {
+      {32, 32, false, [](int i) { return 63 - i; }},  // whole cell 1, flipped in place
+      {40, 16, false, [](int i) { return 55 - i; }},  // part of cell 1: its mirror position
+      {40, 32, true, [](int i) { return 71 - i; }},   // a span across two cells reverses as one (x + w, -w)
+  };
+  for (const cMode& m : {kDD8, kDD32, kD3D32}) {
+    SCOPED_TRACE(m.name);
+    DDSURFACEDATA table[2];
+    InitMode(m, table, infos, 2);
+    Sheet("bmp\\Character1.bmp", 96, 8);
+    const int idx[] = {0, 1};
+    ASSERT_TRUE(DDLoadSurfaces(table, idx, 2));
+    EXPECT_EQ(table[1].lpMirrorSrc != nullptr, m.d3d);
+    for (const cCase& c : cases) {
+      if (c.d3dOnly && !m.d3d) continue;
+      SCOPED_TRACE(c.sx);
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+      DDBlt(DDBackBuffer(), 100, 0, c.w, 8, &table[1], c.sx, 0, DDBLT_KEYSRC);
+      auto want = Filled(m, 1);
+      for (int y = 0; y < 8; ++y)
+        for (int i = 0; i < c.w; ++i) Set(want, 100 + i, y, Shown(m, 16 + c.srcCol(i)));
+      EXPECT_TRUE(FrameIs(want));
+    }
+    DDReleaseSurfaces(table, 2);
+    DDRelease();
+  }
+}
+
+// Transparent pixels of a keyed source: skipped by a transparent blit; an opaque
+// blit leaves the transparent colour, not the old destination.
+TEST_F(BlitTest, OpaqueBlitOfKeyedSourceLeavesTheKeyColour) {
+  for (const cMode& m : kAllModes) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    Sheet("bmp\\Sprite.bmp", 8, 8, [](int x, int) { return x < 4; });
+    ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Sprite.bmp", true, m.bpp, 0, 0, false, false, 0, 0), 0);
+    for (std::uint32_t flags : {0u, DDBLT_KEYSRC}) {
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+      DDBlt(DDBackBuffer(), 0, 0, 8, 8, &m_sd[0], 0, 0, flags);
+      auto want = Filled(m, 1);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) Set(want, x, y, x < 4 ? (flags ? Shown(m, 1) : Shown(m, 0)) : Shown(m, 16 + x));
+      EXPECT_TRUE(FrameIs(want)) << "flags " << flags;
+    }
+    DDReleaseSurface(&m_sd[0]);
+    DDRelease();
+  }
+}
+
+// At 16 bits DirectDraw compares the key in the display format, so a colour that
+// meets the key in 5 bits per component is transparent too; Direct3D keys the
+// picture as it loads, at full precision.
+TEST_F(BlitTest, SixteenBitKeyCollision) {
+  for (const cMode& m : {kDD16, kD3D16}) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    cBmpSpec s;
+    s.w = 2;
+    s.h = 1;
+    s.px = [](int x, int) { return x == 0 ? 0xFF00FFu : 0xFA02FCu; };
+    WriteBitmap("bmp\\Near.bmp", s);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Near.bmp", true, 16, 0, 0, false, false, 0, 0), 0);
+    DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+    DDBlt(DDBackBuffer(), 0, 0, 2, 1, &m_sd[0], 0, 0, DDBLT_KEYSRC);
+    auto want = Filled(m, 1);
+    if (m.d3d) Set(want, 1, 0, 0xFF00FF);  // drawn: 0xFA02FC cut to 5 bits shows as magenta
+    EXPECT_TRUE(FrameIs(want));
+    DDReleaseSurface(&m_sd[0]);
+    DDRelease();
+  }
+}
+
+// Scaling takes the source pixel at (offset x source size / destination size),
+// truncated; a negative source width counts from the far edge.
+TEST_F(BlitTest, StretchIndexRule) {
+  for (const cMode& m : {kDD8, kDD32, kD3D32}) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    Sheet("bmp\\Four.bmp", 4, 1);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Four.bmp", true, m.bpp, 0, 0, false, false, 0, 0), 0);
+    DDSetTextureFilter(kFilterPoint);
+    DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+    DDBltStretch(DDBackBuffer(), 0, 0, 10, 1, &m_sd[0], 0, 0, 4, 1, 0);
+    DDBltStretch(DDBackBuffer(), 0, 1, 10, 1, &m_sd[0], 4, 0, -4, 1, 0);
+    // Source cut: asking for 8 columns from x = 2 keeps 2 of them on half the width.
+    DDBltStretch(DDBackBuffer(), 0, 2, 16, 1, &m_sd[0], 2, 0, 8, 1, 0);
+    DDResetTextureFilter();
+    auto want = Filled(m, 1);
+    const int fwd[10] = {0, 0, 0, 1, 1, 2, 2, 2, 3, 3};
+    for (int i = 0; i < 10; ++i) {
+      Set(want, i, 0, Shown(m, 16 + fwd[i]));
+      Set(want, i, 1, Shown(m, 16 + 3 - fwd[i]));
+    }
+    for (int i = 0; i < 4; ++i) Set(want, i, 2, Shown(m, 16 + 2 + i / 2));
+    EXPECT_TRUE(FrameIs(want));
+    DDReleaseSurface(&m_sd[0]);
+    DDRelease();
+  }
+}
+
+// Direct3D stretches through the texture filter: between two source colours a
+// filtered picture shows a blend that neither has.
+TEST_F(BlitTest, Direct3DFiltersStretchedBlits) {
+  InitMode(kD3D32);
+  cBmpSpec s;
+  s.w = 2;
+  s.h = 1;
+  s.px = [](int x, int) { return x ? 0xFFFFFFu : 0x000000u; };
+  WriteBitmap("bmp\\Two.bmp", s);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Two.bmp", false, 32, 0, 0, false, false, 0, 0), 0);
+  DDBltStretch(DDBackBuffer(), 0, 0, 8, 1, &m_sd[0], 0, 0, 2, 1, 0);
+  const auto f = FramePixels();
+  EXPECT_EQ(f[0], 0u);
+  EXPECT_EQ(f[7], 0xFFFFFFu);
+  const std::uint32_t mid = f[4] & 255;
+  EXPECT_GT(mid, 0u);
+  EXPECT_LT(mid, 255u);
+}
+
+TEST_F(BlitTest, PalNumToRGBOutOfRangeIsNumberZero) {
+  for (const cMode& m : kAllModes) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    m_sink.traces.clear();
+    EXPECT_EQ(PalNumToRGB(256), PalNumToRGB(0));
+    EXPECT_TRUE(m_sink.Traced("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = 256"));
+    const std::uint32_t want = m.bpp == 8    ? 5u
+                               : m.bpp == 32 ? TestPaletteColour(5)
+                                             : PackDisplay(m.d3d ? ePixFmt::kArgb1555 : ePixFmt::kRgb565,
+                                                           Quantise(m.d3d ? ePixFmt::kArgb1555 : ePixFmt::kRgb565,
+                                                                    TestPaletteColour(5)));
+    EXPECT_EQ(PalNumToRGB(5), want);
+    DDRelease();
+  }
+}
+
+// Fills clip to the surface; under Direct3D number 0 clears a keyed target to the
+// transparent colour and leaves an unkeyed one as it was.
+TEST_F(BlitTest, FillRules) {
+  for (const cMode& m : kAllModes) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+    DDFillRect(DDBackBuffer(), -5, -5, 10, 10, 7);
+    DDFillRect(DDBackBuffer(), 630, 470, 50, 50, 0);
+    auto want = Filled(m, 1);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x) Set(want, x, y, Shown(m, 7));
+    for (int y = 470; y < 480; ++y)
+      for (int x = 630; x < 640; ++x) Set(want, x, y, Shown(m, 0));
+    EXPECT_TRUE(FrameIs(want));
+    if (m.d3d) {
+      ASSERT_TRUE(DDCreateSurface(&m_sd[0], 4, 4, false, 0, 0));
+      DDFillRect(&m_sd[0], 0, 0, 4, 4, 9);
+      DDFillRect(&m_sd[0], 0, 0, 4, 4, 0);
+      DDBlt(DDBackBuffer(), 0, 100, 4, 4, &m_sd[0], 0, 0, 0);
+      EXPECT_EQ(FramePixels()[100 * 640], Shown(m, 9));
+      DDReleaseSurface(&m_sd[0]);
+    }
+    DDRelease();
+  }
+}
+
+// The batch draws its records sorted by key: a keyed texture goes after the
+// unkeyed records of the batch whatever the call order.
+TEST_F(BlitTest, BatchSortsByTextureKey) {
+  InitMode(kD3D32);
+  Sheet("bmp\\A.bmp", 4, 4);
+  Sheet("bmp\\B.bmp", 8, 4);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\A.bmp", false, 32, 0, 0, false, false, 0, 0), 0);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[1], "bmp\\B.bmp", false, 32, 0, 0, false, false, 0, 0), 0);
+  DDBatchBegin(0);
+  DDBatchKeyTexture(&m_sd[0]);
+  DDBlt(DDBackBuffer(), 0, 0, 4, 4, &m_sd[0], 0, 0, 0);
+  DDBlt(DDBackBuffer(), 0, 0, 4, 4, &m_sd[1], 4, 0, 0);
+  EXPECT_EQ(FramePixels()[0], 0u) << "nothing drawn before the batch ends";
+  DDBatchEnd();
+  EXPECT_EQ(FramePixels()[0], Shown(kD3D32, 16)) << "A's key sorts it after B";
+  EXPECT_EQ(DDBatchOpenCount(), 0);
+}
+
+// Entries 208-239 rotate in groups of four on every sixth frame (8-bit
+// DirectDraw with the project switch on), and nowhere else.
+TEST_F(BlitTest, PaletteAnimationRotatesGroupsEverySixthFrame) {
+  for (const cMode& m : {kDD8, kD3D32}) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    cPaletteAnimator anim;
+    const auto before = DDHardwarePalette();
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(anim.Frame(true));
+    EXPECT_EQ(DDHardwarePalette(), before);
+    EXPECT_EQ(anim.Frame(true), !m.d3d);
+    const auto& after = DDHardwarePalette();
+    if (m.d3d) {
+      EXPECT_EQ(after, before);
+    } else {
+      for (int g = 208; g < 240; g += 4) {
+        EXPECT_EQ(after[g], before[g + 1]);
+        EXPECT_EQ(after[g + 2], before[g + 3]);
+        EXPECT_EQ(after[g + 3], before[g]);
+      }
+      EXPECT_EQ(after[207], before[207]);
+      EXPECT_EQ(after[240], before[240]);
+      EXPECT_EQ(DDGetFrameView().palette[208], before[209]);
+    }
+    cPaletteAnimator off;
+    for (int i = 0; i < 12; ++i) EXPECT_FALSE(off.Frame(false));
+    EXPECT_EQ(off.Cycle(), 12);
+    DDRelease();
+  }
+}
+
+// At 16 and 32 bits the palette is read from the 16 x 16 block; under Direct3D a
+// transparent pixel of the block keeps the colour-table entry.
+TEST_F(BlitTest, PaletteBlockWithTransparentPixels) {
+  cBmpSpec s = PaletteBitmap();
+  s.palette[201] = 0x010203;
+  auto base = s.px;
+  // Entry 5's pixel has the transparent colour (entry 0), entry 6's another colour.
+  s.px = [base](int x, int y) { return y == 8 && x == 5 ? 0u : (y == 8 && x == 6 ? 201u : base(x, y)); };
+  for (const cMode& m : {kDD32, kD3D32}) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    WriteBitmap("bmp\\plt\\P2.bmp", s);
+    cPalette pal{};
+    ASSERT_TRUE(DDLoadPaletteFromFile(&pal, "bmp\\plt\\P2.bmp", true));
+    EXPECT_EQ(pal[5].r | pal[5].g << 8 | pal[5].b << 16, m.d3d ? 5 | 250 << 8 | 184 << 16 : 255 | 255 << 16);
+    EXPECT_EQ(pal[6].r | pal[6].g << 8 | pal[6].b << 16, 1 | 2 << 8 | 3 << 16);
+    DDRelease();
+  }
+}
+
+// The screen level rotates the twelve colour rows (levels 0-11) or repeats one
+// row (12-23); a missing or short blend table is an error naming the file.
+TEST_F(BlitTest, ScreenLevel) {
+  InitMode(kDD8);
+  EXPECT_FALSE(DDApplyScreenLevel(3, "bmp\\plt\\Palette.bmp"));
+  ASSERT_EQ(m_sink.boxes.size(), 1u);
+  EXPECT_EQ(m_sink.boxes[0], "bmp\\hbt\\hbt03.dat の読み込みに失敗！");
+  WriteFile("bmp\\hbt\\hbt03.dat", std::vector<std::uint8_t>(65535, 1));
+  EXPECT_FALSE(DDApplyScreenLevel(3, "bmp\\plt\\Palette.bmp"));
+  EXPECT_EQ(m_sink.boxes.size(), 2u);
+  EXPECT_EQ(DDBlendTable(), nullptr);
+  EXPECT_FALSE(DDApplyScreenLevel(24, "bmp\\plt\\Palette.bmp"));
+
+  const auto colour = [](int i) { return TestPaletteColour(i); };
+  for (int level : {3, 13}) {
+    SCOPED_TRACE(level);
+    char name[32];
+    std::snprintf(name, sizeof name, "bmp\\hbt\\hbt%02d.dat", level);
+    WriteFile(name, std::vector<std::uint8_t>(65536, 7));
+    DDSetHardwareEntries(255, 1);
+    ASSERT_TRUE(DDApplyScreenLevel(level, "bmp\\plt\\Palette.bmp"));
+    ASSERT_NE(DDBlendTable(), nullptr);
+    EXPECT_EQ(DDBlendTable()[65535], 7);
+    const auto& hw = DDHardwarePalette();
+    for (int r = 0; r < 12; ++r) {
+      const int from = level < 12 ? (r + level) % 12 : level - 12;
+      EXPECT_EQ(hw[16 + r * 16 + 5], colour(16 + from * 16 + 5)) << "row " << r;
+    }
+    EXPECT_EQ(hw[15], colour(15));
+    EXPECT_EQ(DDPaletteCopy()[16].r, DDPalette()[16].r);
+  }
+}
+
+}  // namespace
+}  // namespace m4::gfx::test
