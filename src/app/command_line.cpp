@@ -18,6 +18,20 @@ bool ParseNumber(const char* text, long long min, long long& out) {
   out = v;
   return true;
 }
+bool ParseFrameList(const char* text, std::vector<long long>& out) {
+  std::string list = text;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    long long n = 0;
+    if (!ParseNumber(item.c_str(), 1, n)) return false;
+    out.push_back(n);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return !out.empty();
+}
 }  // namespace
 
 const char* UsageText() {
@@ -31,18 +45,28 @@ const char* UsageText() {
          "  --notify-fd N        write the test-play notices (start, end) to file descriptor N\n"
          "  --answer yes|no      how a headless run answers message boxes (default yes)\n"
          "  --trace              write the trace log EC_Game.txt\n"
+         "  --screenshot-at N[,M...]  save frames N, M, ... as PNG under user_data/screenshots/\n"
+         "  --dump-frames DIR    save every frame as PNG in DIR\n"
+         "  --sharp-bilinear     smooth the picture at sizes that are not whole multiples\n"
          "  --help               show this help and exit\n"
          "  --version            show the data version and the build, and exit\n";
 }
 
 std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
-  enum { kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion };
+  enum {
+    kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
+    kScreenshotAt, kDumpFrames, kSharpBilinear
+  };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
       {"realtime", no_argument, nullptr, kRealtime},   {"test-play", required_argument, nullptr, kTestPlay},
       {"answer", required_argument, nullptr, kAnswer}, {"trace", no_argument, nullptr, kTrace},
       {"notify-fd", required_argument, nullptr, kNotifyFd}, {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},     {nullptr, 0, nullptr, 0},
+      {"version", no_argument, nullptr, kVersion},
+      {"screenshot-at", required_argument, nullptr, kScreenshotAt},
+      {"dump-frames", required_argument, nullptr, kDumpFrames},
+      {"sharp-bilinear", no_argument, nullptr, kSharpBilinear},
+      {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
   optind = 0;  // restart getopt: the parser may run more than once in a process
@@ -83,6 +107,14 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         }
         cl.notifyFd = static_cast<int>(n);
         break;
+      case kScreenshotAt:
+        if (!ParseFrameList(optarg, cl.screenshotAt)) {
+          error = std::string("--screenshot-at needs frame numbers from 1, separated by commas, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        break;
+      case kDumpFrames: cl.dumpFramesDir = optarg; break;
+      case kSharpBilinear: cl.sharpBilinear = true; break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:

@@ -2,6 +2,7 @@
 // The player's command line.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -17,6 +18,9 @@ struct cCommandLine {
   platform::AnswerPolicy answer = platform::AnswerPolicy::Yes;
   bool trace = false;
   int notifyFd = -1;
+  std::vector<long long> screenshotAt;  // frames (from 1) to save as PNG
+  std::string dumpFramesDir;            // every frame as PNG, for debugging
+  bool sharpBilinear = false;           // smooth non-integer window sizes
   bool help = false;
   bool version = false;
 };

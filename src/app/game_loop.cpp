@@ -2,6 +2,7 @@
 
 #include "app/app_messages.h"
 #include "app/report_log.h"
+#include "app/screenshots.h"
 #include "platform/clock.h"
 
 namespace m4::app {
@@ -33,7 +34,7 @@ std::uint32_t GameLoop(void* arg) {
       platform::PostToMain(WM_CLOSE);
       return 1;
     }
-    ++app.framesRun;
+    AfterFrame(app, ++app.framesRun);
   }
 }
 

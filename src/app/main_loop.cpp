@@ -6,6 +6,7 @@
 
 #include "app/app_messages.h"
 #include "app/window_proc.h"
+#include "gfx/present_geometry.h"
 #include "platform/clock.h"
 
 namespace m4::app {
@@ -14,6 +15,19 @@ namespace {
 volatile std::sig_atomic_t g_terminationRequested = 0;
 
 void OnTerminationSignal(int) { g_terminationRequested = 1; }
+// Where the picture goes: filling a window the scale commands sized, letterboxed
+// at 4:3 in a freely resized window or in full screen; whole multiples stay sharp.
+platform::cPresentPlacement Placement(cApp& app) {
+  platform::cBackend& backend = app.platform->Backend();
+  int cw = 0, ch = 0;
+  backend.GetClientSize(cw, ch);
+  const bool letterbox = backend.IsFullscreen() || app.ini.nWindowMode == 2 || !app.ini.IsDirect3D();
+  gfx::cPresentPlan plan = gfx::PlanPresentation(
+      cw, ch, letterbox ? gfx::eFitMode::kAspect : gfx::eFitMode::kStretch,
+      app.cmd.sharpBilinear ? gfx::eScaleFilter::kSharpBilinear : gfx::eScaleFilter::kNearest);
+  return platform::cPresentPlacement{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h, plan.prescale,
+                                     plan.filter != gfx::eScaleFilter::kNearest};
+}
 }  // namespace
 
 void RequestCloseFromSignal() { g_terminationRequested = 1; }
@@ -53,7 +67,7 @@ int MainMessageLoop(cApp& app) {
         if (!app.pendingTitle.empty()) backend.SetTitle(std::exchange(app.pendingTitle, {}));
       }
       int w = 0, h = 0;
-      if (app.platform->Frames().TakeNewest(frame, w, h)) backend.PresentFrame(frame.data(), w, h);
+      if (app.platform->Frames().TakeNewest(frame, w, h)) backend.PresentFrame(frame.data(), w, h, Placement(app));
     }
     // The pass's pause; a message sent by the game thread cuts it short.
     if (!got) queue.Wait(1);

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "app/app_messages.h"
 #include "app/editor_notice.h"
 #include "app/report_log.h"
+#include "app/screenshots.h"
+#include "gfx/present_geometry.h"
 
 namespace m4::app {
 
 namespace {
-
-constexpr std::uintptr_t kVkEscape = 0x1B;
 
 bool ShouldAskToQuit(const cApp& app) {
   // A second close after a sub-loop was stopped was already answered.
@@ -28,6 +29,27 @@ void OnDestroy(cApp& app) {
 
 std::intptr_t Hook(const std::function<std::intptr_t(const Message&)>& hook, const Message& msg) {
   return hook ? hook(msg) : 0;
+}
+
+// Scale factors 1..5 (a Direct3D window only) and the full-screen switch.
+void OnSysCommand(cApp& app, std::uintptr_t command) {
+  platform::cBackend& backend = app.platform->Backend();
+  if (command == platform::kSysToggleFullscreen) {
+    const bool full = !backend.IsFullscreen();
+    backend.SetFullscreen(full);
+    app.ini.nWindowMode = full ? 0 : (app.ini.nWindowMode == 0 ? 1 : app.ini.nWindowMode);
+    return;
+  }
+  if (command < 1 || command > 5 || !app.ini.IsDirect3D() || backend.IsFullscreen()) return;
+  int right = 0, bottom = 0;
+  backend.GetWorkArea(right, bottom);
+  const int factor = static_cast<int>(command);
+  const std::vector<int> offered = gfx::ScaleMenuFactors(right, bottom);
+  if (std::find(offered.begin(), offered.end(), factor) == offered.end()) return;
+  platform::cWindowPlacement now;
+  if (!backend.GetPlacement(now)) return;
+  gfx::cRect r = gfx::ScaleWindowRect(factor, now.left, now.top, now.clientWidth, right, bottom);
+  backend.SetPlacement(platform::cWindowPlacement{r.x, r.y, r.w, r.h, false});
 }
 
 using Handler = std::intptr_t (*)(cApp& app, const Message& msg);
@@ -47,7 +69,12 @@ const cRoute kRoutes[] = {
        return 0;
      }},
     {WM_KEYDOWN, [](cApp& app, const Message& m) -> std::intptr_t {
-       if (m.wParam == kVkEscape) app.platform->MainQueue().Post(WM_CLOSE);
+       if (m.wParam == VK_ESCAPE) app.platform->MainQueue().Post(WM_CLOSE);
+       if (m.wParam == VK_F12) SaveScreenshotNow(app);
+       return 0;
+     }},
+    {WM_SYSCOMMAND, [](cApp& app, const Message& m) -> std::intptr_t {
+       OnSysCommand(app, m.wParam);
        return 0;
      }},
     {WM_GAME_NAMEENTRY, [](cApp& app, const Message& m) { return Hook(app.hooks.nameEntry, m); }},

@@ -18,6 +18,10 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
+// WM_SYSCOMMAND values: 1..5 scale the window by that factor; this one switches
+// between window and full screen.
+inline constexpr std::uintptr_t kSysToggleFullscreen = 0x100;
+
 enum class ShowCommand { Normal, Maximized, Minimized, Hidden };
 
 struct cWindowPlacement {
@@ -26,6 +30,15 @@ struct cWindowPlacement {
   int clientWidth = 640;
   int clientHeight = 480;
   bool maximized = false;
+};
+
+// Where the picture goes in the client area and how it is scaled: a whole
+// multiple `prescale` with nearest neighbour first, then, when `smooth`, a
+// filtered stretch of the rest.
+struct cPresentPlacement {
+  int x = 0, y = 0, width = 640, height = 480;
+  int prescale = 1;
+  bool smooth = false;
 };
 
 class cBackend {
@@ -56,8 +69,15 @@ class cBackend {
   virtual int MessageBox(const std::string& utf8Text, const std::string& utf8Caption, MsgBoxButtons buttons,
                          MsgBoxIcon icon) = 0;
 
-  // Shows a finished 32-bit frame in the window (main thread only).
-  virtual void PresentFrame(const std::uint32_t* xrgb, int width, int height) = 0;
+  virtual void GetClientSize(int& width, int& height) const = 0;
+  // The usable desktop area's right and bottom edges.
+  virtual void GetWorkArea(int& right, int& bottom) const = 0;
+  virtual bool IsFullscreen() const = 0;
+  virtual void SetFullscreen(bool on) = 0;
+
+  // Shows a finished 32-bit frame in the window (main thread only), drawn into
+  // `placement` of the client area with the rest black.
+  virtual void PresentFrame(const std::uint32_t* xrgb, int width, int height, const cPresentPlacement& placement) = 0;
 };
 
 // How a headless run answers its message boxes.

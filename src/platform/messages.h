@@ -12,6 +12,7 @@ inline constexpr MsgId WM_CLOSE = 0x0010;
 inline constexpr MsgId WM_QUIT = 0x0012;
 inline constexpr MsgId WM_ACTIVATEAPP = 0x001C;
 inline constexpr MsgId WM_KEYDOWN = 0x0100;
+inline constexpr MsgId WM_SYSCOMMAND = 0x0112;
 inline constexpr MsgId WM_USER = 0x0400;
 inline constexpr MsgId WM_APP = 0x8000;
 
@@ -22,6 +23,11 @@ inline constexpr MsgId WM_GAME_SAVEREPLAY = WM_USER + 4;  // 1028
 inline constexpr MsgId WM_GAME_PLAYSE = WM_USER + 5;      // 1029
 inline constexpr MsgId WM_GAME_BGM = WM_USER + 6;         // 1030
 inline constexpr MsgId WM_GAME_RESTORE = WM_USER + 100;   // 1124
+
+// Virtual key numbers the main window reacts to.
+inline constexpr std::uintptr_t VK_RETURN = 0x0D;
+inline constexpr std::uintptr_t VK_ESCAPE = 0x1B;
+inline constexpr std::uintptr_t VK_F12 = 0x7B;
 
 struct Message {
   MsgId id = 0;

@@ -59,11 +59,16 @@ TEST(PlayerProcess, StartFailuresEndQuicklyWithAReasonAndANonZeroCode) {
 TEST(PlayerProcess, MinimalProjectRunsTheFramesAskedForAndExitsCleanly) {
   cTempDir dir;
   MakeMinimalProject(dir.Path());
-  auto r = RunProcess(Player({"--headless", "--frames", "120", dir.Path().string()}), kTimeoutMs);
+  auto r = RunProcess(Player({"--headless", "--frames", "120", "--screenshot-at", "1,120,500", dir.Path().string()}),
+                      kTimeoutMs);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string report = ReadFile(dir.Path() / "Report_Game.txt");
   EXPECT_EQ(FirstLine(report), "App : ver 904");
   EXPECT_NE(report.find("Frames run : 120\n"), std::string::npos) << report;
+  const auto shots = dir.Path() / "user_data" / "screenshots";
+  for (const char* name : {"frame-000001.png", "frame-000120.png"})
+    EXPECT_EQ(ReadFile(shots / name).substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+  EXPECT_FALSE(std::filesystem::exists(shots / "frame-000500.png")) << "the run ended before frame 500";
 }
 
 pid_t LockHolder(const std::filesystem::path& lockFile) {

@@ -46,7 +46,17 @@ class cHeadlessBackend final : public cBackend {
     return m_policy == AnswerPolicy::Yes ? IDYES : IDNO;
   }
 
-  void PresentFrame(const std::uint32_t*, int, int) override {}
+  void GetClientSize(int& width, int& height) const override {
+    width = m_placement.clientWidth;
+    height = m_placement.clientHeight;
+  }
+  void GetWorkArea(int& right, int& bottom) const override {
+    right = 1920;
+    bottom = 1080;
+  }
+  bool IsFullscreen() const override { return m_fullscreen; }
+  void SetFullscreen(bool on) override { m_fullscreen = on; }
+  void PresentFrame(const std::uint32_t*, int, int, const cPresentPlacement&) override {}
 
  private:
   AnswerPolicy m_policy;
@@ -54,6 +64,7 @@ class cHeadlessBackend final : public cBackend {
   std::string m_title;
   bool m_hasWindow = false;
   bool m_announceActive = false;
+  bool m_fullscreen = false;
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 namespace m4::platform {
 namespace {
 
-constexpr std::uintptr_t kVkEscape = 0x1B;
 
 class cSdlBackend final : public cBackend {
  public:
@@ -28,12 +27,8 @@ class cSdlBackend final : public cBackend {
       error = SDL_GetError();
       return false;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (m_renderer) {
-      SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
-      SDL_RenderSetIntegerScale(m_renderer, SDL_TRUE);
-    }
     m_width = clientWidth;
     m_height = clientHeight;
     return true;
@@ -41,9 +36,11 @@ class cSdlBackend final : public cBackend {
 
   void DestroyMainWindow() override {
     if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_prescaled) SDL_DestroyTexture(m_prescaled);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
     m_texture = nullptr;
+    m_prescaled = nullptr;
     m_renderer = nullptr;
     m_window = nullptr;
   }
@@ -93,9 +90,7 @@ class cSdlBackend final : public cBackend {
       switch (e.type) {
         case SDL_QUIT: q.Post(WM_CLOSE); break;
         case SDL_WINDOWEVENT: OnWindowEvent(e.window, q); break;
-        case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) q.Post(WM_KEYDOWN, kVkEscape);
-          break;
+        case SDL_KEYDOWN: OnKeyDown(e.key, q); break;
         default: break;
       }
     }
@@ -127,7 +122,29 @@ class cSdlBackend final : public cBackend {
     return pressed;
   }
 
-  void PresentFrame(const std::uint32_t* xrgb, int width, int height) override {
+  void GetClientSize(int& width, int& height) const override {
+    width = m_width;
+    height = m_height;
+    if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &width, &height);
+  }
+
+  void GetWorkArea(int& right, int& bottom) const override {
+    SDL_Rect r{0, 0, 1920, 1080};
+    int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r);
+    right = r.x + r.w;
+    bottom = r.y + r.h;
+  }
+
+  bool IsFullscreen() const override {
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+
+  void SetFullscreen(bool on) override {
+    if (m_window) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+
+  void PresentFrame(const std::uint32_t* xrgb, int width, int height, const cPresentPlacement& place) override {
     if (!m_renderer) return;
     if (!m_texture || width != m_texWidth || height != m_texHeight) {
       if (m_texture) SDL_DestroyTexture(m_texture);
@@ -137,9 +154,21 @@ class cSdlBackend final : public cBackend {
       if (!m_texture) return;
     }
     SDL_UpdateTexture(m_texture, nullptr, xrgb, width * 4);
+    SDL_SetRenderTarget(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_Rect dst{place.x, place.y, place.width, place.height};
+    SDL_Texture* source = m_texture;
+    SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeNearest);
+    if (place.smooth && place.prescale > 1 && Prescaled(width * place.prescale, height * place.prescale)) {
+      // Sharp bilinear: whole-multiple nearest enlargement, then a filtered stretch of the rest.
+      SDL_SetRenderTarget(m_renderer, m_prescaled);
+      SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+      SDL_SetRenderTarget(m_renderer, nullptr);
+      source = m_prescaled;
+    }
+    SDL_SetTextureScaleMode(source, place.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_RenderCopy(m_renderer, source, nullptr, &dst);
     SDL_RenderPresent(m_renderer);
   }
 
@@ -156,7 +185,32 @@ class cSdlBackend final : public cBackend {
     }
   }
 
+  bool Prescaled(int w, int h) {
+    if (m_prescaled && m_preWidth == w && m_preHeight == h) return true;
+    if (m_prescaled) SDL_DestroyTexture(m_prescaled);
+    m_prescaled = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    m_preWidth = w;
+    m_preHeight = h;
+    return m_prescaled != nullptr;
+  }
+
+  void OnKeyDown(const SDL_KeyboardEvent& k, cMessageQueue& q) {
+    if (k.repeat) return;
+    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+    if (alt && (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER)) {
+      q.Post(WM_SYSCOMMAND, kSysToggleFullscreen);
+    } else if (alt && k.keysym.sym >= SDLK_1 && k.keysym.sym <= SDLK_5) {
+      q.Post(WM_SYSCOMMAND, static_cast<std::uintptr_t>(k.keysym.sym - SDLK_1 + 1));
+    } else if (k.keysym.sym == SDLK_ESCAPE) {
+      q.Post(WM_KEYDOWN, VK_ESCAPE);
+    } else if (k.keysym.sym == SDLK_F12) {
+      q.Post(WM_KEYDOWN, VK_F12);
+    }
+  }
+
   SDL_Window* m_window = nullptr;
+  SDL_Texture* m_prescaled = nullptr;
+  int m_preWidth = 0, m_preHeight = 0;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_width = 0, m_height = 0, m_texWidth = 0, m_texHeight = 0;
