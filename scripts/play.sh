@@ -15,7 +15,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${SDL_VIDEODRIVER:-}" != "dum
 fi
 echo "No display: playing $project headless for 600 frames."
 status=0
-"$build/morvane4" --headless --frames 600 "$@" "$project" || status=$?
+"$build/morvane4" --headless --frames 600 --screenshot-at 60,300,600 "$@" "$project" || status=$?
 echo "Report log: $project/Report_Game.txt"
 if [ -d "$project/user_data/screenshots" ]; then
   echo "Screenshots: $project/user_data/screenshots/"
