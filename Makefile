@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PLAY_ARGS ?=
 
-.PHONY: all bootstrap configure build play test bench clean
+.PHONY: all bootstrap configure build play test test-sanitizers bench clean
 
 all: build
 
@@ -24,8 +24,20 @@ build: bootstrap $(BUILD)/CMakeCache.txt
 play: build
 	@bash scripts/play.sh $(BUILD) $(PLAY_ARGS)
 
-test: build
+# Every test: first under the sanitizers (address and undefined behaviour for all,
+# threads for the threading code), then the plain build, whose summary ends the run.
+test: build test-sanitizers
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitizers: bootstrap
+	cmake -S . -B $(BUILD)-asan -DM4_SANITIZE=ON -DM4_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) >ctest.log 2>&1 || { cat ctest.log; exit 1; }
+	@tail -n 3 $(BUILD)-asan/ctest.log | head -n 1 | sed 's/^/address+undefined sanitizers: /'
+	cmake -S . -B $(BUILD)-tsan -DM4_TSAN=ON -DM4_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target morvane4 m4test_platform m4test_app
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_platform --gtest_brief=1
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_app --gtest_brief=1
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
