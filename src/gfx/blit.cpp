@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/blit_kernels.h"
 #include "gfx/bmp_reader.h"
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
@@ -292,12 +293,63 @@ std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
   return out | ((a + da * (255 - a) / 255) << 24);
 }
 
+// Unscaled, unmirrored rows of the common cases, written as selects so the
+// compiler can vectorise them. False when the case needs the general loop.
+bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
+  if (j.ax.flip || j.ax.len != j.dW || j.ay.len != j.dH) return false;
+  cPixels& d = *j.dst->lpPixels;
+  const cPixels& s = *j.src->lpPixels;
+  const int n = x1 - x0;
+  const int sx = j.ax.lo + (x0 - j.dL);
+  const bool d3d = G().bD3D;
+  if (d.Indexed()) {
+    const bool keyed = j.transparent && j.src->bColorKey;
+    const std::uint8_t key = static_cast<std::uint8_t>(j.src->dwColorKey);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* sp = s.Row8(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
+      std::uint8_t* dp = d.Row8(y) + x0;
+      if (!keyed) {
+        std::memcpy(dp, sp, static_cast<size_t>(n));
+        continue;
+      }
+      RowKey8(dp, sp, n, key);
+    }
+    return true;
+  }
+  if (s.format != d.format) return false;
+  enum { kCopy, kKeyRgb, kAlphaSkip, kAlphaHole } mode;
+  std::uint32_t key = 0;
+  if (!d3d) {
+    mode = j.transparent && j.src->bColorKey ? kKeyRgb : kCopy;
+    key = UnpackDisplay(s.format, j.src->dwColorKey) & 0xFFFFFF;
+  } else if (j.quad) {
+    if (s.partialAlpha) return false;
+    mode = !j.transparent && j.src->bColorKey ? kAlphaHole : kAlphaSkip;
+    if (mode == kAlphaHole) key = ClearValue(j.dst);
+  } else {
+    mode = j.transparent ? kAlphaSkip : kCopy;
+  }
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
+    std::uint32_t* dp = d.Row32(y) + x0;
+    switch (mode) {
+      case kCopy: std::memcpy(dp, sp, static_cast<size_t>(n) * 4); break;
+      case kKeyRgb: RowKeyRgb(dp, sp, n, key); break;
+      case kAlphaSkip: RowAlpha(dp, sp, n, false, 0); break;
+      case kAlphaHole: RowAlpha(dp, sp, n, true, key); break;
+    }
+  }
+  if (j.quad ? false : s.partialAlpha) d.partialAlpha = true;
+  return true;
+}
+
 void Run(const cJob& j) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const int x0 = std::max(j.dL, 0), x1 = std::min(j.dL + j.dW, j.dst->nWidth);
   const int y0 = std::max(j.dT, 0), y1 = std::min(j.dT + j.dH, j.dst->nHeight);
   if (x0 >= x1 || y0 >= y1) return;
+  if (RunStraight(j, x0, x1, y0, y1)) return;
   const bool ddKey = !G().bD3D && j.transparent && j.src->bColorKey;
 
   if (d.Indexed()) {
@@ -305,10 +357,6 @@ void Run(const cJob& j) {
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* srow = s.Row8(SrcIndex(j.ay, y - j.dT, j.dH));
       std::uint8_t* drow = d.Row8(y);
-      if (!ddKey && !j.ax.flip && j.ax.len == j.dW) {
-        std::memcpy(drow + x0, srow + j.ax.lo + (x0 - j.dL), static_cast<size_t>(x1 - x0));
-        continue;
-      }
       for (int x = x0; x < x1; ++x) {
         const std::uint8_t v = srow[SrcIndex(j.ax, x - j.dL, j.dW)];
         if (ddKey && v == key) continue;
@@ -325,14 +373,11 @@ void Run(const cJob& j) {
   const bool clearHoles = j.quad && !j.transparent && j.src->bColorKey;
   const std::uint32_t hole = clearHoles ? ClearValue(j.dst) : 0;
   const bool filtered = j.quad && j.filter != kFilterPoint && (j.ax.len != j.dW || j.ay.len != j.dH);
+  if (d3d && (filtered || s.partialAlpha)) d.partialAlpha = true;
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* drow = d.Row32(y);
     const int sy = SrcIndex(j.ay, y - j.dT, j.dH);
     const std::uint32_t* srow = s.Row32(sy);
-    if (!d3d && !ddKey && sf == df && !j.ax.flip && j.ax.len == j.dW) {
-      std::memcpy(drow + x0, srow + j.ax.lo + (x0 - j.dL), static_cast<size_t>(x1 - x0) * 4);
-      continue;
-    }
     for (int x = x0; x < x1; ++x) {
       std::uint32_t v;
       if (filtered) {

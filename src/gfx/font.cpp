@@ -75,6 +75,7 @@ void PutGlyph(DDSURFACEDATA* pSD, int penX, int baseline, const cGlyph& g, std::
         continue;
       }
       const std::uint32_t rgb = stored & 0xFFFFFF;
+      if (cov != 255) p.partialAlpha = true;
       if ((d >> 24) == 0 || cov == 255) {
         d = Quantise(p.format, (cov << 24) | rgb);
         continue;

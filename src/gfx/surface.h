@@ -25,6 +25,7 @@ struct cPixels {
   ePixFmt format = ePixFmt::kXrgb8888;
   std::vector<std::uint8_t> index;  // kIndex8
   std::vector<std::uint32_t> argb;  // every other format
+  bool partialAlpha = false;        // some alpha is neither 0 nor 255 (smoothed glyphs, filtering)
 
   bool Indexed() const { return format == ePixFmt::kIndex8; }
   std::uint8_t* Row8(int y) { return index.data() + static_cast<size_t>(y) * width; }
