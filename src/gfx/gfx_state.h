@@ -45,6 +45,8 @@ struct cGfxState {
   bool bD3D = false;
   bool bWindowed = true;
   bool bVSync = false;
+  bool bDialogMode = false;
+  bool bCursorVisible = true;
   int nBpp = 32;
   int nWidth = 640, nHeight = 480;
   ePixFmt screenFmt = ePixFmt::kXrgb8888;

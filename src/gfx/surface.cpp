@@ -253,6 +253,13 @@ bool DDInit(bool bD3D, void* hWnd, int nWidth, int nHeight, int nBpp, bool bVSyn
       ResetState();
       return false;
     }
+    if (g.bWindowed && bVSync) {
+      GfxTrace("RefreshRate : %d", g_caps.nDesktopRefresh);
+      if (g_caps.nDesktopRefresh != 60) {
+        g.bVSync = false;
+        GfxErrorBox("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
+      }
+    }
     GfxTrace("Device HAL-HARD");
     GfxTrace("%s", nBpp == 32 ? "X8R8G8B8" : (g.bWindowed ? "A1R5G5B5" : "R5G6B5"));
     for (int i = 0; i < 256; ++i) g.palette[i].flags = 255;
@@ -285,6 +292,7 @@ bool DDInit(bool bD3D, void* hWnd, int nWidth, int nHeight, int nBpp, bool bVSyn
     g.workSD.nMemType = g.bWindowed ? 1 : 0;
     PlaceholderPalette(g.bWindowed);
   }
+  g.bCursorVisible = g.bWindowed;
   g.bInit = true;
   if (!reload.empty()) DDLoadSurfaces(pSurfaces, reload.data(), static_cast<int>(reload.size()));
   return true;

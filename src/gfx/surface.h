@@ -83,6 +83,7 @@ struct cDeviceCaps {
   int nMaxTextureHeight = 8192;
   std::int64_t nVideoMemoryBytes = -1;  // -1: unlimited
   int nDriverDirectXLevel = 9;
+  int nDesktopRefresh = 60;  // refresh rate a window gets after asking for 60 Hz
 };
 
 void DDSetDeviceCaps(const cDeviceCaps& caps);
