@@ -112,7 +112,7 @@ TEST(BmpReader, RefusesBadFiles) {
   };
   const cLie lies[] = {
       {"magic", 0, 'X', 1},          {"offset past end", 10, 0x7FFFFFFF, 4}, {"offset inside header", 10, 20, 4},
-      {"header size", 14, 39, 4},    {"header size past end", 14, 5000, 4},  {"width 0", 18, 0, 4},
+      {"header size", 14, 39, 4},    {"header size 44", 14, 44, 4},    {"header size past end", 14, 5000, 4},  {"width 0", 18, 0, 4},
       {"negative width", 18, 0xFFFFFFF0u, 4}, {"huge", 18, 0x100000, 4},     {"height 0", 22, 0, 4},
       {"planes", 26, 2, 2},          {"bpp 7", 28, 7, 2},                    {"compression 9", 30, 9, 4},
       {"RLE4 at 8 bits", 30, 2, 4},  {"300 colours", 46, 300, 4},
