@@ -431,6 +431,18 @@ void Submit(cJob j, int origSx, int origSy) {
   Run(j);
 }
 
+cJob MakeJob(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, std::uint32_t flags) {
+  cJob j;
+  j.dst = dst;
+  j.src = src;
+  j.dL = x;
+  j.dT = y;
+  j.dW = w;
+  j.dH = h;
+  j.transparent = (flags & DDBLT_KEYSRC) != 0;
+  return j;
+}
+
 // Resolves a Direct3D mirror copy to its shared texture with the span flipped in its cell.
 void ResolveMirror(cJob& j) {
   DDSURFACEDATA* m = j.src;
@@ -458,16 +470,9 @@ bool DDBlt(DDSURFACEDATA* pDstSD, int x, int y, int nWidth, int nHeight, DDSURFA
   nWidth = std::min(nWidth, pDstSD->nWidth - x);
   nHeight = std::min(nHeight, pDstSD->nHeight - y);
   if (nWidth <= 0 || nHeight <= 0) return true;
-  cJob j;
-  j.dst = pDstSD;
-  j.src = pSrcSD;
-  j.dL = x;
-  j.dT = y;
-  j.dW = nWidth;
-  j.dH = nHeight;
+  cJob j = MakeJob(pDstSD, x, y, nWidth, nHeight, pSrcSD, dwFlags);
   j.ax = {sx, nWidth, false};
   j.ay = {sy, nHeight, false};
-  j.transparent = (dwFlags & DDBLT_KEYSRC) != 0;
   ResolveMirror(j);
   Submit(j, origSx, origSy);
   return true;
@@ -494,16 +499,9 @@ bool DDBltStretch(DDSURFACEDATA* pDstSD, int x, int y, int nWidth, int nHeight, 
     a.len -= cutLo + cutHi;
     return dLen > 0;
   };
-  cJob j;
-  j.dst = pDstSD;
-  j.src = pSrcSD;
-  j.dL = x;
-  j.dT = y;
-  j.dW = nWidth;
-  j.dH = nHeight;
+  cJob j = MakeJob(pDstSD, x, y, nWidth, nHeight, pSrcSD, dwFlags);
   if (!cut(sx, nSrcWidth, pSrcSD->nWidth, j.dL, j.dW, j.ax)) return true;
   if (!cut(sy, nSrcHeight, pSrcSD->nHeight, j.dT, j.dH, j.ay)) return true;
-  j.transparent = (dwFlags & DDBLT_KEYSRC) != 0;
   ResolveMirror(j);
   Submit(j, sx, sy);
   return true;
