@@ -446,19 +446,36 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
   const int cellW = bMirrorCopy && bMirrorX ? nCellW : 0;
   const int cellH = bMirrorCopy && !bMirrorX ? nCellH : 0;
   StoreBitmap(*pSD->lpPixels, bmp, g.bD3D && bColorKey);
-  if (cellW > 0 || cellH > 0) {
-    cPixels& p = *pSD->lpPixels;
-    if (p.Indexed())
-      FlipCells(p.index, p.width, p.height, cellW, cellH);
-    else
-      FlipCells(p.argb, p.width, p.height, cellW, cellH);
-  }
+  cPixels& p = *pSD->lpPixels;
+  if (p.Indexed())
+    FlipCells(p.index, p.width, p.height, cellW, cellH);
+  else
+    FlipCells(p.argb, p.width, p.height, cellW, cellH);
   pSD->szFile = szFile;
   pSD->path = path;
   pSD->nMirrorCellW = cellW;
   pSD->nMirrorCellH = cellH;
   pSD->nBpp = nBpp;
   return DDCSFF_OK;
+}
+
+bool CopyBitmap(DDSURFACEDATA* pSD, const std::string& szFile, int nBpp, bool bMirrorX, int nCellW, int nCellH) {
+  cBitmap bmp;
+  const bool read = pSD && pSD->lpPixels && ReadBmpFile(DDResolvePath(szFile), bmp);
+  if (!read || bmp.width != pSD->nWidth || bmp.height != pSD->nHeight) {
+    GfxTrace("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", szFile.c_str(), pSD ? pSD->nWidth : 0,
+             pSD ? pSD->nHeight : 0, bmp.width, bmp.height);
+    return false;
+  }
+  StoreBitmap(*pSD->lpPixels, bmp, G().bD3D && pSD->bColorKey);
+  cPixels& p = *pSD->lpPixels;
+  const int cellW = bMirrorX ? nCellW : 0, cellH = bMirrorX ? 0 : nCellH;
+  if (p.Indexed())
+    FlipCells(p.index, p.width, p.height, cellW, cellH);
+  else
+    FlipCells(p.argb, p.width, p.height, cellW, cellH);
+  (void)nBpp;
+  return true;
 }
 
 bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount) {

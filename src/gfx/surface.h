@@ -103,6 +103,9 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
 void DDReleaseSurface(DDSURFACEDATA* pSD);
 void DDReleaseSurfaces(DDSURFACEDATA* pSurfaces, int nCount);
 bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount);
+// Copies a bitmap file into an existing surface of the same size, each cell of
+// the mirror cell sizes flipped in place.
+bool CopyBitmap(DDSURFACEDATA* pSD, const std::string& szFile, int nBpp, bool bMirrorX, int nCellW, int nCellH);
 
 void DDBeginScene();
 void DDEndScene();

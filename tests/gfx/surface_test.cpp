@@ -223,6 +223,16 @@ TEST_F(SurfaceTest, DirectDrawRestore) {
   EXPECT_EQ(DDHardwarePalette()[3], TestPaletteColour(3));
   EXPECT_TRUE(DDRestoreSurface());
   EXPECT_TRUE(m_sink.Traced("DDではDDRestoreSurfaceは未対応"));
+
+  // A bitmap that changed size since it was loaded cannot fill its surface.
+  cBmpSpec small;
+  small.w = small.h = 8;
+  small.px = [](int, int) { return 0u; };
+  WriteBitmap("bmp\\Pic.bmp", small);
+  DDForceDeviceLoss();
+  EXPECT_TRUE(DDRestore());
+  EXPECT_EQ(table[0].bContentsLost, 1);
+  EXPECT_TRUE(m_sink.Traced("CopyBitmap Err bmp\\Pic.bmp Surface(16,24) Bmp(8,8)"));
   DDRelease();  // the table goes with this scope
 }
 
