@@ -92,6 +92,8 @@ const cDeviceCaps& DDGetDeviceCaps();
 void DDSetPathResolver(std::function<std::filesystem::path(const std::string&)> resolver);
 std::filesystem::path DDResolvePath(const std::string& name);
 
+// The surface table given to DDInit must live until DDRelease (or the next
+// DDInit), which release its surfaces.
 bool DDInit(bool bD3D, void* hWnd, int nWidth, int nHeight, int nBpp, bool bVSync, int nWindowMode, int nBackBuffers,
             int nRefresh, bool bUseRefresh, DDSURFACEDATA* pSurfaces, const DDSURFACEINFO* pInfos, int nSurfaces);
 void DDRelease();

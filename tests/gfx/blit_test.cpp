@@ -17,7 +17,7 @@ class BlitTest : public GfxFixture {
 
   // An 8-bit sheet whose column x has palette number 16 + x (wrapping), key 0 where `hole`.
   void Sheet(const std::string& name, int w, int h, std::function<bool(int, int)> hole = nullptr) {
-    cBmpSpec s;
+    cBmpLayout s;
     s.w = w;
     s.h = h;
     s.bpp = 8;
@@ -118,7 +118,7 @@ TEST_F(BlitTest, SixteenBitKeyCollision) {
   for (const cMode& m : {kDD16, kD3D16}) {
     SCOPED_TRACE(m.name);
     InitMode(m);
-    cBmpSpec s;
+    cBmpLayout s;
     s.w = 2;
     s.h = 1;
     s.px = [](int x, int) { return x == 0 ? 0xFF00FFu : 0xFA02FCu; };
@@ -166,7 +166,7 @@ TEST_F(BlitTest, StretchIndexRule) {
 // filtered picture shows a blend that neither has.
 TEST_F(BlitTest, Direct3DFiltersStretchedBlits) {
   InitMode(kD3D32);
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 2;
   s.h = 1;
   s.px = [](int x, int) { return x ? 0xFFFFFFu : 0x000000u; };
@@ -277,7 +277,7 @@ TEST_F(BlitTest, PaletteAnimationRotatesGroupsEverySixthFrame) {
 // At 16 and 32 bits the palette is read from the 16 x 16 block; under Direct3D a
 // transparent pixel of the block keeps the colour-table entry.
 TEST_F(BlitTest, PaletteBlockWithTransparentPixels) {
-  cBmpSpec s = PaletteBitmap();
+  cBmpLayout s = PaletteBitmap();
   s.palette[201] = 0x010203;
   auto base = s.px;
   // Entry 5's pixel has the transparent colour (entry 0), entry 6's another colour.

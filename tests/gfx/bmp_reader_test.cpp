@@ -28,7 +28,7 @@ TEST(BmpReader, ReadsEveryDepthAndLayout) {
   };
   for (const cReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    cBmpSpec s;
+    cBmpLayout s;
     s.w = 13;  // odd width exercises row padding
     s.h = 7;
     s.bpp = c.bpp;
@@ -66,7 +66,7 @@ TEST(BmpReader, ReadsEveryDepthAndLayout) {
 
 // Absolute runs (with padding) and deltas; skipped pixels stay index 0.
 TEST(BmpReader, Rle8AbsoluteRunsAndDelta) {
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 6;
   s.h = 2;
   s.bpp = 8;
@@ -89,7 +89,7 @@ TEST(BmpReader, Rle8AbsoluteRunsAndDelta) {
 
 // Truncated files and lying headers fail with a reason and never read past the data.
 TEST(BmpReader, RefusesBadFiles) {
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 8;
   s.h = 8;
   s.bpp = 8;
@@ -135,7 +135,7 @@ TEST(BmpReader, RefusesBadFiles) {
 
 // An index past a short colour table reads black, not memory beyond the table.
 TEST(BmpReader, IndexPastColourTableIsBlack) {
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 2;
   s.h = 1;
   s.bpp = 8;
