@@ -573,14 +573,19 @@ void Record(const cJob& j, int sx, int sy) {
   r.sh = j.ay.flip ? -j.ay.len : j.ay.len;
   r.flags = j.transparent ? DDBLT_KEYSRC : 0;
   r.colorOp = G().colorOp; r.alphaOp = G().alphaOp; r.filter = j.filter;
+  auto matches = [&](const cBatchKey& k) { return k.tex == j.src && (!k.cell || (k.sx == sx && k.sy == sy)); };
   r.key = 0;
   for (const cBatchKey& k : b.keys) {
-    if (k.tex == j.src && (!k.cell || (k.sx == sx && k.sy == sy))) {
+    if (matches(k)) {
       r.key = k.key;
       break;
     }
   }
-  if (!r.key) r.key = ++b.counter;
+  if (!r.key) {
+    r.key = ++b.counter;
+    for (const cBatchKey& k : b.offsets)
+      if (matches(k)) r.key += k.key;
+  }
   r.seq = static_cast<int>(b.records.size());
   b.records.push_back(r);
 }
@@ -642,6 +647,12 @@ void DDBatchDisable() {
   if (!G().batches.empty()) G().batches.back().enabled = false;
 }
 void DDBatchKeyTexture(DDSURFACEDATA* pSD) { AddKey(pSD, false, 0, 0); }
+void DDBatchKeyOffset(DDSURFACEDATA* pSD, bool bCell, int sx, int sy, std::int64_t nOffset) {
+  cGfxState& g = G();
+  if (!g.bD3D || g.batches.empty() || !pSD) return;
+  const DDSURFACEDATA* tex = pSD->lpMirrorSrc ? pSD->lpMirrorSrc : pSD;
+  g.batches.back().offsets.push_back({tex, bCell, sx, sy, nOffset});
+}
 void DDBatchKeyCell(DDSURFACEDATA* pSD, int sx, int sy) { AddKey(pSD, true, sx, sy); }
 int DDBatchOpenCount() { return static_cast<int>(G().batches.size()); }
 

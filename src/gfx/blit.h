@@ -61,6 +61,9 @@ void DDBatchEnable();
 void DDBatchDisable();
 void DDBatchKeyTexture(DDSURFACEDATA* pSD);
 void DDBatchKeyCell(DDSURFACEDATA* pSD, int sx, int sy);
+// Adds `nOffset` to the sort key of records that no key entry matches, for a
+// texture (bCell false) or one source cell of it.
+void DDBatchKeyOffset(DDSURFACEDATA* pSD, bool bCell, int sx, int sy, std::int64_t nOffset);
 int DDBatchOpenCount();
 
 // Palette animation of entries 208-239: eight groups of four, rotated every sixth

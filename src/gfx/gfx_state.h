@@ -36,6 +36,7 @@ struct cBatchKey {
 struct cBatch {
   std::vector<cDrawRecord> records;
   std::vector<cBatchKey> keys;
+  std::vector<cBatchKey> offsets;  // `key` holds the offset
   bool enabled = true;
   std::int64_t counter = 0;
 };

@@ -241,6 +241,19 @@ TEST_F(BlitTest, BatchSortsByTextureKey) {
   DDBatchEnd();
   EXPECT_EQ(FramePixels()[0], Shown(kD3D32, 16)) << "A's key sorts it after B";
   EXPECT_EQ(DDBatchOpenCount(), 0);
+
+  // An offset moves unkeyed records of a cell behind later ones.
+  DDBatchBegin(0);
+  DDBatchKeyOffset(&m_sd[1], true, 4, 0, 50);
+  DDBlt(DDBackBuffer(), 0, 0, 4, 4, &m_sd[1], 4, 0, 0);
+  DDBlt(DDBackBuffer(), 0, 0, 4, 4, &m_sd[0], 0, 0, 0);
+  DDBatchEnd();
+  EXPECT_EQ(FramePixels()[0], Shown(kD3D32, 20));
+  // Under DirectDraw there are no batches: blits draw at once, in call order.
+  DDRelease();
+  InitMode(kDD32);
+  DDBatchBegin(0);
+  EXPECT_EQ(DDBatchOpenCount(), 0);
 }
 
 // Entries 208-239 rotate in groups of four on every sixth frame (8-bit
