@@ -281,18 +281,6 @@ std::uint32_t Bilinear(const cPixels& s, double u, double v) {
   return out;
 }
 
-std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
-  const std::uint32_t a = src >> 24;
-  if (a == 255) return src;
-  std::uint32_t out = 0;
-  for (int sh = 0; sh < 24; sh += 8) {
-    const std::uint32_t s = (src >> sh) & 255, d = (dst >> sh) & 255;
-    out |= ((s * a + d * (255 - a) + 127) / 255) << sh;
-  }
-  const std::uint32_t da = dst >> 24;
-  return out | ((a + da * (255 - a) / 255) << 24);
-}
-
 // Unscaled, unmirrored rows of the common cases, written as selects so the
 // compiler can vectorise them. False when the case needs the general loop.
 bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
@@ -323,20 +311,32 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
     mode = j.transparent && j.src->bColorKey ? kKeyRgb : kCopy;
     key = UnpackDisplay(s.format, j.src->dwColorKey) & 0xFFFFFF;
   } else if (j.quad) {
-    if (s.partialAlpha) return false;
     mode = !j.transparent && j.src->bColorKey ? kAlphaHole : kAlphaSkip;
     if (mode == kAlphaHole) key = ClearValue(j.dst);
+    if (s.partialAlpha) d.partialAlpha = true;
   } else {
     mode = j.transparent ? kAlphaSkip : kCopy;
   }
+  // Quads blend smoothed edges; software copies keep the source's alpha as it is.
+  const bool blend = j.quad && s.partialAlpha;
   for (int y = y0; y < y1; ++y) {
     const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
     std::uint32_t* dp = d.Row32(y) + x0;
     switch (mode) {
       case kCopy: std::memcpy(dp, sp, static_cast<size_t>(n) * 4); break;
       case kKeyRgb: RowKeyRgb(dp, sp, n, key); break;
-      case kAlphaSkip: RowAlpha(dp, sp, n, false, 0); break;
-      case kAlphaHole: RowAlpha(dp, sp, n, true, key); break;
+      case kAlphaSkip:
+        if (blend)
+          RowBlend(dp, sp, n, false, 0);
+        else
+          RowAlpha(dp, sp, n, false, 0);
+        break;
+      case kAlphaHole:
+        if (blend)
+          RowBlend(dp, sp, n, true, key);
+        else
+          RowAlpha(dp, sp, n, true, key);
+        break;
     }
   }
   if (j.quad ? false : s.partialAlpha) d.partialAlpha = true;
@@ -405,7 +405,7 @@ void Run(const cJob& j) {
           continue;  // blended away
         }
       }
-      drow[x] = ConvertPixel(sf, df, j.quad ? Over(v, drow[x]) : v);
+      drow[x] = ConvertPixel(sf, df, j.quad ? BlendOver(v, drow[x]) : v);
     }
   }
 }

@@ -57,4 +57,25 @@ void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole,
   }
 }
 
+void RowBlend(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t v = src[i];
+    if (v >> 24)
+      dst[i] = BlendOver(v, dst[i]);
+    else if (useHole)
+      dst[i] = hole;
+  }
+}
+
+void RowDropAlpha(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgb));
+#endif
+  for (; i < n; ++i) dst[i] = src[i] & 0xFFFFFF;
+}
+
 }  // namespace m4::gfx::detail
