@@ -130,7 +130,19 @@ bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool b
   }
   // 16 and 32 bits: the 16 x 16 block at (0, 8) of the picture as drawn.
   if (!LoadScratch(szFile, bmp, scratch, g.bD3D)) return false;
-  const cPixels& p = *scratch.lpPixels;
+  DDSetPalette_UnPal(pPalette, &scratch);
+  FreePixels(&scratch);
+  (void)bWindowed;
+  return true;
+}
+
+bool DDSetPalette_UnPal(cPalette* pPalette, const DDSURFACEDATA* pSD) {
+  const cGfxState& g = G();
+  if (!pPalette || !pSD || !pSD->lpPixels || pSD->lpPixels->Indexed()) {
+    GfxTrace("DDSetPalette_UnPal Lock Err");
+    return false;
+  }
+  const cPixels& p = *pSD->lpPixels;
   for (int i = 0; i < 256; ++i) {
     const int x = i % 16, y = 8 + i / 16;
     if (x >= p.width || y >= p.height) continue;  // a small picture leaves the entry as it is
@@ -141,8 +153,6 @@ bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool b
     (*pPalette)[i].b = static_cast<std::uint8_t>(c);
     if (g.bD3D) (*pPalette)[i].flags = 255;
   }
-  FreePixels(&scratch);
-  (void)bWindowed;
   return true;
 }
 

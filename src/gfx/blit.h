@@ -30,6 +30,9 @@ const std::array<std::uint32_t, 256>& DDHardwarePalette();  // 0x00RRGGBB
 void DDSetHardwareEntries(int nFirst, int nCount);          // copy logical entries to the display
 
 bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool bWindowed);
+// Reads entries 0-255 from the 16 x 16 block at (0, 8) of a 16- or 32-bit surface;
+// under Direct3D a transparent pixel leaves its entry as it is.
+bool DDSetPalette_UnPal(cPalette* pPalette, const DDSURFACEDATA* pSD);
 bool DDSetTransmit(std::uint8_t cbRed, std::uint8_t cbGreen, std::uint8_t cbBlue);
 bool SetTrans(const std::string& szFile);
 // The transparent colour as a triple (0x00RRGGBB) and as a display word.
