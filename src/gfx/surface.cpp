@@ -498,6 +498,7 @@ bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount) {
       }
       continue;
     }
+    if (info.szFile.empty() && info.bOptional) continue;  // an unused stage layer: nothing to load
     const bool mirror = info.bMirrorX || info.bMirrorY;
     int rc = DDCreateSurfaceFromFile(sd, info.szFile, info.bColorKey, g.nBpp, info.nDDMemory, info.nD3DMemory, mirror,
                                      info.bMirrorX != 0, info.nCellW, info.nCellH, i > 0 ? &pSurfaces[i - 1] : nullptr);
