@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/blit_kernels.h"
 #include "gfx/bmp_reader.h"
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
@@ -129,7 +130,19 @@ bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool b
   }
   // 16 and 32 bits: the 16 x 16 block at (0, 8) of the picture as drawn.
   if (!LoadScratch(szFile, bmp, scratch, g.bD3D)) return false;
-  const cPixels& p = *scratch.lpPixels;
+  DDSetPalette_UnPal(pPalette, &scratch);
+  FreePixels(&scratch);
+  (void)bWindowed;
+  return true;
+}
+
+bool DDSetPalette_UnPal(cPalette* pPalette, const DDSURFACEDATA* pSD) {
+  const cGfxState& g = G();
+  if (!pPalette || !pSD || !pSD->lpPixels || pSD->lpPixels->Indexed()) {
+    GfxTrace("DDSetPalette_UnPal Lock Err");
+    return false;
+  }
+  const cPixels& p = *pSD->lpPixels;
   for (int i = 0; i < 256; ++i) {
     const int x = i % 16, y = 8 + i / 16;
     if (x >= p.width || y >= p.height) continue;  // a small picture leaves the entry as it is
@@ -140,8 +153,6 @@ bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool b
     (*pPalette)[i].b = static_cast<std::uint8_t>(c);
     if (g.bD3D) (*pPalette)[i].flags = 255;
   }
-  FreePixels(&scratch);
-  (void)bWindowed;
   return true;
 }
 
@@ -280,16 +291,66 @@ std::uint32_t Bilinear(const cPixels& s, double u, double v) {
   return out;
 }
 
-std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
-  const std::uint32_t a = src >> 24;
-  if (a == 255) return src;
-  std::uint32_t out = 0;
-  for (int sh = 0; sh < 24; sh += 8) {
-    const std::uint32_t s = (src >> sh) & 255, d = (dst >> sh) & 255;
-    out |= ((s * a + d * (255 - a) + 127) / 255) << sh;
+// Unscaled, unmirrored rows of the common cases, written as selects so the
+// compiler can vectorise them. False when the case needs the general loop.
+bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
+  if (j.ax.flip || j.ax.len != j.dW || j.ay.len != j.dH) return false;
+  cPixels& d = *j.dst->lpPixels;
+  const cPixels& s = *j.src->lpPixels;
+  const int n = x1 - x0;
+  const int sx = j.ax.lo + (x0 - j.dL);
+  const bool d3d = G().bD3D;
+  if (d.Indexed()) {
+    const bool keyed = j.transparent && j.src->bColorKey;
+    const std::uint8_t key = static_cast<std::uint8_t>(j.src->dwColorKey);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* sp = s.Row8(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
+      std::uint8_t* dp = d.Row8(y) + x0;
+      if (!keyed) {
+        std::memcpy(dp, sp, static_cast<size_t>(n));
+        continue;
+      }
+      RowKey8(dp, sp, n, key);
+    }
+    return true;
   }
-  const std::uint32_t da = dst >> 24;
-  return out | ((a + da * (255 - a) / 255) << 24);
+  if (s.format != d.format) return false;
+  enum { kCopy, kKeyRgb, kAlphaSkip, kAlphaHole } mode;
+  std::uint32_t key = 0;
+  if (!d3d) {
+    mode = j.transparent && j.src->bColorKey ? kKeyRgb : kCopy;
+    key = UnpackDisplay(s.format, j.src->dwColorKey) & 0xFFFFFF;
+  } else if (j.quad) {
+    mode = !j.transparent && j.src->bColorKey ? kAlphaHole : kAlphaSkip;
+    if (mode == kAlphaHole) key = ClearValue(j.dst);
+    if (s.partialAlpha) d.partialAlpha = true;
+  } else {
+    mode = j.transparent ? kAlphaSkip : kCopy;
+  }
+  // Quads blend smoothed edges; software copies keep the source's alpha as it is.
+  const bool blend = j.quad && s.partialAlpha;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
+    std::uint32_t* dp = d.Row32(y) + x0;
+    switch (mode) {
+      case kCopy: std::memcpy(dp, sp, static_cast<size_t>(n) * 4); break;
+      case kKeyRgb: RowKeyRgb(dp, sp, n, key); break;
+      case kAlphaSkip:
+        if (blend)
+          RowBlend(dp, sp, n, false, 0);
+        else
+          RowAlpha(dp, sp, n, false, 0);
+        break;
+      case kAlphaHole:
+        if (blend)
+          RowBlend(dp, sp, n, true, key);
+        else
+          RowAlpha(dp, sp, n, true, key);
+        break;
+    }
+  }
+  if (j.quad ? false : s.partialAlpha) d.partialAlpha = true;
+  return true;
 }
 
 void Run(const cJob& j) {
@@ -298,6 +359,7 @@ void Run(const cJob& j) {
   const int x0 = std::max(j.dL, 0), x1 = std::min(j.dL + j.dW, j.dst->nWidth);
   const int y0 = std::max(j.dT, 0), y1 = std::min(j.dT + j.dH, j.dst->nHeight);
   if (x0 >= x1 || y0 >= y1) return;
+  if (RunStraight(j, x0, x1, y0, y1)) return;
   const bool ddKey = !G().bD3D && j.transparent && j.src->bColorKey;
 
   if (d.Indexed()) {
@@ -305,10 +367,6 @@ void Run(const cJob& j) {
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* srow = s.Row8(SrcIndex(j.ay, y - j.dT, j.dH));
       std::uint8_t* drow = d.Row8(y);
-      if (!ddKey && !j.ax.flip && j.ax.len == j.dW) {
-        std::memcpy(drow + x0, srow + j.ax.lo + (x0 - j.dL), static_cast<size_t>(x1 - x0));
-        continue;
-      }
       for (int x = x0; x < x1; ++x) {
         const std::uint8_t v = srow[SrcIndex(j.ax, x - j.dL, j.dW)];
         if (ddKey && v == key) continue;
@@ -325,14 +383,11 @@ void Run(const cJob& j) {
   const bool clearHoles = j.quad && !j.transparent && j.src->bColorKey;
   const std::uint32_t hole = clearHoles ? ClearValue(j.dst) : 0;
   const bool filtered = j.quad && j.filter != kFilterPoint && (j.ax.len != j.dW || j.ay.len != j.dH);
+  if (d3d && (filtered || s.partialAlpha)) d.partialAlpha = true;
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* drow = d.Row32(y);
     const int sy = SrcIndex(j.ay, y - j.dT, j.dH);
     const std::uint32_t* srow = s.Row32(sy);
-    if (!d3d && !ddKey && sf == df && !j.ax.flip && j.ax.len == j.dW) {
-      std::memcpy(drow + x0, srow + j.ax.lo + (x0 - j.dL), static_cast<size_t>(x1 - x0) * 4);
-      continue;
-    }
     for (int x = x0; x < x1; ++x) {
       std::uint32_t v;
       if (filtered) {
@@ -360,7 +415,7 @@ void Run(const cJob& j) {
           continue;  // blended away
         }
       }
-      drow[x] = ConvertPixel(sf, df, j.quad ? Over(v, drow[x]) : v);
+      drow[x] = ConvertPixel(sf, df, j.quad ? BlendOver(v, drow[x]) : v);
     }
   }
 }
@@ -384,6 +439,18 @@ void Submit(cJob j, int origSx, int origSy) {
     if (j.quad) g.bInScene = true;
   }
   Run(j);
+}
+
+cJob MakeJob(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, std::uint32_t flags) {
+  cJob j;
+  j.dst = dst;
+  j.src = src;
+  j.dL = x;
+  j.dT = y;
+  j.dW = w;
+  j.dH = h;
+  j.transparent = (flags & DDBLT_KEYSRC) != 0;
+  return j;
 }
 
 // Resolves a Direct3D mirror copy to its shared texture with the span flipped in its cell.
@@ -413,16 +480,9 @@ bool DDBlt(DDSURFACEDATA* pDstSD, int x, int y, int nWidth, int nHeight, DDSURFA
   nWidth = std::min(nWidth, pDstSD->nWidth - x);
   nHeight = std::min(nHeight, pDstSD->nHeight - y);
   if (nWidth <= 0 || nHeight <= 0) return true;
-  cJob j;
-  j.dst = pDstSD;
-  j.src = pSrcSD;
-  j.dL = x;
-  j.dT = y;
-  j.dW = nWidth;
-  j.dH = nHeight;
+  cJob j = MakeJob(pDstSD, x, y, nWidth, nHeight, pSrcSD, dwFlags);
   j.ax = {sx, nWidth, false};
   j.ay = {sy, nHeight, false};
-  j.transparent = (dwFlags & DDBLT_KEYSRC) != 0;
   ResolveMirror(j);
   Submit(j, origSx, origSy);
   return true;
@@ -449,16 +509,9 @@ bool DDBltStretch(DDSURFACEDATA* pDstSD, int x, int y, int nWidth, int nHeight, 
     a.len -= cutLo + cutHi;
     return dLen > 0;
   };
-  cJob j;
-  j.dst = pDstSD;
-  j.src = pSrcSD;
-  j.dL = x;
-  j.dT = y;
-  j.dW = nWidth;
-  j.dH = nHeight;
+  cJob j = MakeJob(pDstSD, x, y, nWidth, nHeight, pSrcSD, dwFlags);
   if (!cut(sx, nSrcWidth, pSrcSD->nWidth, j.dL, j.dW, j.ax)) return true;
   if (!cut(sy, nSrcHeight, pSrcSD->nHeight, j.dT, j.dH, j.ay)) return true;
-  j.transparent = (dwFlags & DDBLT_KEYSRC) != 0;
   ResolveMirror(j);
   Submit(j, sx, sy);
   return true;
@@ -530,14 +583,19 @@ void Record(const cJob& j, int sx, int sy) {
   r.sh = j.ay.flip ? -j.ay.len : j.ay.len;
   r.flags = j.transparent ? DDBLT_KEYSRC : 0;
   r.colorOp = G().colorOp; r.alphaOp = G().alphaOp; r.filter = j.filter;
+  auto matches = [&](const cBatchKey& k) { return k.tex == j.src && (!k.cell || (k.sx == sx && k.sy == sy)); };
   r.key = 0;
   for (const cBatchKey& k : b.keys) {
-    if (k.tex == j.src && (!k.cell || (k.sx == sx && k.sy == sy))) {
+    if (matches(k)) {
       r.key = k.key;
       break;
     }
   }
-  if (!r.key) r.key = ++b.counter;
+  if (!r.key) {
+    r.key = ++b.counter;
+    for (const cBatchKey& k : b.offsets)
+      if (matches(k)) r.key += k.key;
+  }
   r.seq = static_cast<int>(b.records.size());
   b.records.push_back(r);
 }
@@ -599,6 +657,12 @@ void DDBatchDisable() {
   if (!G().batches.empty()) G().batches.back().enabled = false;
 }
 void DDBatchKeyTexture(DDSURFACEDATA* pSD) { AddKey(pSD, false, 0, 0); }
+void DDBatchKeyOffset(DDSURFACEDATA* pSD, bool bCell, int sx, int sy, std::int64_t nOffset) {
+  cGfxState& g = G();
+  if (!g.bD3D || g.batches.empty() || !pSD) return;
+  const DDSURFACEDATA* tex = pSD->lpMirrorSrc ? pSD->lpMirrorSrc : pSD;
+  g.batches.back().offsets.push_back({tex, bCell, sx, sy, nOffset});
+}
 void DDBatchKeyCell(DDSURFACEDATA* pSD, int sx, int sy) { AddKey(pSD, true, sx, sy); }
 int DDBatchOpenCount() { return static_cast<int>(G().batches.size()); }
 

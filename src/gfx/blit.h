@@ -30,6 +30,9 @@ const std::array<std::uint32_t, 256>& DDHardwarePalette();  // 0x00RRGGBB
 void DDSetHardwareEntries(int nFirst, int nCount);          // copy logical entries to the display
 
 bool DDLoadPaletteFromFile(cPalette* pPalette, const std::string& szFile, bool bWindowed);
+// Reads entries 0-255 from the 16 x 16 block at (0, 8) of a 16- or 32-bit surface;
+// under Direct3D a transparent pixel leaves its entry as it is.
+bool DDSetPalette_UnPal(cPalette* pPalette, const DDSURFACEDATA* pSD);
 bool DDSetTransmit(std::uint8_t cbRed, std::uint8_t cbGreen, std::uint8_t cbBlue);
 bool SetTrans(const std::string& szFile);
 // The transparent colour as a triple (0x00RRGGBB) and as a display word.
@@ -61,6 +64,9 @@ void DDBatchEnable();
 void DDBatchDisable();
 void DDBatchKeyTexture(DDSURFACEDATA* pSD);
 void DDBatchKeyCell(DDSURFACEDATA* pSD, int sx, int sy);
+// Adds `nOffset` to the sort key of records that no key entry matches, for a
+// texture (bCell false) or one source cell of it.
+void DDBatchKeyOffset(DDSURFACEDATA* pSD, bool bCell, int sx, int sy, std::int64_t nOffset);
 int DDBatchOpenCount();
 
 // Palette animation of entries 208-239: eight groups of four, rotated every sixth

@@ -86,7 +86,9 @@ bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why) {
   if (d[0] != 'B' || d[1] != 'M') return Fail(why, "not a bitmap file");
   const std::uint32_t offBits = U32(d, 10);
   const std::uint32_t hdrSize = U32(d, 14);
-  if (hdrSize < 12 || (hdrSize > 12 && hdrSize < 40) || hdrSize > d.size() - 14)
+  // The header versions that exist; other sizes would put the masks anywhere.
+  if ((hdrSize != 12 && hdrSize != 40 && hdrSize != 52 && hdrSize != 56 && hdrSize != 108 && hdrSize != 124) ||
+      hdrSize > d.size() - 14)
     return Fail(why, "bad bitmap header size");
 
   std::int64_t width, height;

@@ -75,6 +75,7 @@ void PutGlyph(DDSURFACEDATA* pSD, int penX, int baseline, const cGlyph& g, std::
         continue;
       }
       const std::uint32_t rgb = stored & 0xFFFFFF;
+      if (cov != 255) p.partialAlpha = true;
       if ((d >> 24) == 0 || cov == 255) {
         d = Quantise(p.format, (cov << 24) | rgb);
         continue;
@@ -96,8 +97,8 @@ void cFont::Release() {
   if (m_hook) DDRemoveRestoreHook(m_hook);
   m_hook = 0;
   DDReleaseSurface(&m_work);
-  DDReleaseSurface(&m_half);
-  DDReleaseSurface(&m_full);
+  DDReleaseSurface(&m_lpFastFont_Half);
+  DDReleaseSurface(&m_lpFastFont_FullAdd);
   m_fullMap.clear();
   m_advance.clear();
   m_face.reset();
@@ -179,7 +180,7 @@ void cFont::RenderChar(DDSURFACEDATA* pSD, int x, int y, std::uint16_t code, boo
 bool cFont::BuildSheets() {
   const cGfxState& g = G();
   m_fullMap.clear();
-  if (!DDCreateSurface(&m_half, 16 * m_nStepX, 16 * m_nStepY, true, 0, DTMEMORYTYPE_VIDEO_RT)) {
+  if (!DDCreateSurface(&m_lpFastFont_Half, 16 * m_nStepX, 16 * m_nStepY, true, 0, DTMEMORYTYPE_VIDEO_RT)) {
     GfxTrace("m_lpFastFont_Half Err");
     GfxSink().RequestClose();
     return false;
@@ -192,14 +193,14 @@ bool cFont::BuildSheets() {
     m_nFullRows = std::min(g.nHeight / m_nStepY, 30);
   }
   if (m_nFullCols <= 0 || m_nFullRows <= 0 ||
-      !DDCreateSurface(&m_full, m_nFullCols * m_nStepX, m_nFullRows * m_nStepY, true, 0, DTMEMORYTYPE_VIDEO_RT)) {
+      !DDCreateSurface(&m_lpFastFont_FullAdd, m_nFullCols * m_nStepX, m_nFullRows * m_nStepY, true, 0, DTMEMORYTYPE_VIDEO_RT)) {
     GfxTrace("m_lpFastFont_FullAdd Err");
     GfxSink().RequestClose();
     return false;
   }
   for (int b = 0x20; b < 0x100; ++b) {
     if (IsCp932Lead(static_cast<unsigned char>(b)) || b == 0x7F || b == 0xA0) continue;
-    RenderChar(&m_half, (b % 16) * m_nStepX, (b / 16) * m_nStepY, static_cast<std::uint16_t>(b), true);
+    RenderChar(&m_lpFastFont_Half, (b % 16) * m_nStepX, (b / 16) * m_nStepY, static_cast<std::uint16_t>(b), true);
   }
   cCell c;
   for (std::uint16_t code : Codes(Utf8ToCp932(kFixedGlyphs)))
@@ -211,7 +212,7 @@ bool cFont::BuildSheets() {
 // free cell. False when the full-width sheet has no cell left.
 bool cFont::CellOf(std::uint16_t code, cCell& out) {
   if (code < 256) {
-    out = {&m_half, (code % 16) * m_nStepX, (code / 16) * m_nStepY};
+    out = {&m_lpFastFont_Half, (code % 16) * m_nStepX, (code / 16) * m_nStepY};
     return true;
   }
   auto it = m_fullMap.find(code);
@@ -222,9 +223,9 @@ bool cFont::CellOf(std::uint16_t code, cCell& out) {
     n = static_cast<int>(m_fullMap.size());
     if (n >= m_nFullCols * m_nFullRows) return false;
     m_fullMap[code] = n;
-    RenderChar(&m_full, (n % m_nFullCols) * m_nStepX, (n / m_nFullCols) * m_nStepY, code, true);
+    RenderChar(&m_lpFastFont_FullAdd, (n % m_nFullCols) * m_nStepX, (n / m_nFullCols) * m_nStepY, code, true);
   }
-  out = {&m_full, (n % m_nFullCols) * m_nStepX, (n / m_nFullCols) * m_nStepY};
+  out = {&m_lpFastFont_FullAdd, (n % m_nFullCols) * m_nStepX, (n / m_nFullCols) * m_nStepY};
   return true;
 }
 
@@ -316,8 +317,8 @@ bool cFont::Restore() {
   // characters already have.
   std::vector<std::pair<int, std::uint16_t>> cells;
   for (auto& [code, n] : m_fullMap) cells.emplace_back(n, code);
-  DDReleaseSurface(&m_half);
-  DDReleaseSurface(&m_full);
+  DDReleaseSurface(&m_lpFastFont_Half);
+  DDReleaseSurface(&m_lpFastFont_FullAdd);
   if (!BuildSheets()) return false;
   std::sort(cells.begin(), cells.end());
   cCell c;

@@ -68,7 +68,7 @@ class cFont {
   cFontWindow m_window;
   bool m_bFast = false;
   DDSURFACEDATA m_work;
-  DDSURFACEDATA m_half, m_full;
+  DDSURFACEDATA m_lpFastFont_Half, m_lpFastFont_FullAdd;
   int m_nFullCols = 0, m_nFullRows = 0;
   std::map<std::uint16_t, int> m_fullMap;  // double-byte code -> cell number
   std::map<std::uint16_t, int> m_advance;

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -38,7 +39,12 @@ const char* const kFallbackFamily = "IPAGothic";
 std::filesystem::path Match(const std::string& family, bool exact) {
   static std::mutex m;
   std::lock_guard lock(m);
-  if (!FcInit()) return {};
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit(FcFini);  // hand fontconfig's caches back at exit (leak checkers see them otherwise)
+    return true;
+  }();
+  if (!ready) return {};
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));

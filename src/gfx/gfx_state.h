@@ -36,6 +36,7 @@ struct cBatchKey {
 struct cBatch {
   std::vector<cDrawRecord> records;
   std::vector<cBatchKey> keys;
+  std::vector<cBatchKey> offsets;  // `key` holds the offset
   bool enabled = true;
   std::int64_t counter = 0;
 };
@@ -45,6 +46,8 @@ struct cGfxState {
   bool bD3D = false;
   bool bWindowed = true;
   bool bVSync = false;
+  bool bDialogMode = false;
+  bool bCursorVisible = true;
   int nBpp = 32;
   int nWidth = 640, nHeight = 480;
   ePixFmt screenFmt = ePixFmt::kXrgb8888;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/blit_kernels.h"
 #include "gfx/frame_view.h"
 #include "gfx/gfx_state.h"
 #include "gfx/restore.h"
@@ -55,9 +56,7 @@ m4::platform::cFrameView DDGetFrameView() {
   }
   // Alpha is the device's business, not the screen's: drop it.
   g.frame.resize(p.argb.size());
-  const std::uint32_t* s = p.argb.data();
-  std::uint32_t* d = g.frame.data();
-  for (size_t i = 0, n = p.argb.size(); i < n; ++i) d[i] = s[i] & 0xFFFFFFu;
+  RowDropAlpha(g.frame.data(), p.argb.data(), p.argb.size());
   v.pixels = g.frame.data();
   v.pitchBytes = p.width * 4;
   v.bitsPerPixel = 32;

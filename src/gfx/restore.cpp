@@ -121,7 +121,9 @@ bool DDRestore() {
     DDSURFACEDATA* s = &g.pTable[i];
     if (!s->bLost) continue;
     if (s->nMemType == 0 && !s->szFile.empty()) {
-      if (!Recreate(s)) GfxTrace("Err");
+      s->bLost = 0;
+      if (!CopyBitmap(s, s->szFile, s->nBpp, s->nMirrorCellW > 0, s->nMirrorCellW, s->nMirrorCellH))
+        s->bContentsLost = 1;
     } else {
       s->bLost = 0;
       s->bContentsLost = 1;

@@ -253,6 +253,13 @@ bool DDInit(bool bD3D, void* hWnd, int nWidth, int nHeight, int nBpp, bool bVSyn
       ResetState();
       return false;
     }
+    if (g.bWindowed && bVSync) {
+      GfxTrace("RefreshRate : %d", g_caps.nDesktopRefresh);
+      if (g_caps.nDesktopRefresh != 60) {
+        g.bVSync = false;
+        GfxErrorBox("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
+      }
+    }
     GfxTrace("Device HAL-HARD");
     GfxTrace("%s", nBpp == 32 ? "X8R8G8B8" : (g.bWindowed ? "A1R5G5B5" : "R5G6B5"));
     for (int i = 0; i < 256; ++i) g.palette[i].flags = 255;
@@ -285,6 +292,7 @@ bool DDInit(bool bD3D, void* hWnd, int nWidth, int nHeight, int nBpp, bool bVSyn
     g.workSD.nMemType = g.bWindowed ? 1 : 0;
     PlaceholderPalette(g.bWindowed);
   }
+  g.bCursorVisible = g.bWindowed;
   g.bInit = true;
   if (!reload.empty()) DDLoadSurfaces(pSurfaces, reload.data(), static_cast<int>(reload.size()));
   return true;
@@ -438,19 +446,36 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
   const int cellW = bMirrorCopy && bMirrorX ? nCellW : 0;
   const int cellH = bMirrorCopy && !bMirrorX ? nCellH : 0;
   StoreBitmap(*pSD->lpPixels, bmp, g.bD3D && bColorKey);
-  if (cellW > 0 || cellH > 0) {
-    cPixels& p = *pSD->lpPixels;
-    if (p.Indexed())
-      FlipCells(p.index, p.width, p.height, cellW, cellH);
-    else
-      FlipCells(p.argb, p.width, p.height, cellW, cellH);
-  }
+  cPixels& p = *pSD->lpPixels;
+  if (p.Indexed())
+    FlipCells(p.index, p.width, p.height, cellW, cellH);
+  else
+    FlipCells(p.argb, p.width, p.height, cellW, cellH);
   pSD->szFile = szFile;
   pSD->path = path;
   pSD->nMirrorCellW = cellW;
   pSD->nMirrorCellH = cellH;
   pSD->nBpp = nBpp;
   return DDCSFF_OK;
+}
+
+bool CopyBitmap(DDSURFACEDATA* pSD, const std::string& szFile, int nBpp, bool bMirrorX, int nCellW, int nCellH) {
+  cBitmap bmp;
+  const bool read = pSD && pSD->lpPixels && ReadBmpFile(DDResolvePath(szFile), bmp);
+  if (!read || bmp.width != pSD->nWidth || bmp.height != pSD->nHeight) {
+    GfxTrace("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", szFile.c_str(), pSD ? pSD->nWidth : 0,
+             pSD ? pSD->nHeight : 0, bmp.width, bmp.height);
+    return false;
+  }
+  StoreBitmap(*pSD->lpPixels, bmp, G().bD3D && pSD->bColorKey);
+  cPixels& p = *pSD->lpPixels;
+  const int cellW = bMirrorX ? nCellW : 0, cellH = bMirrorX ? 0 : nCellH;
+  if (p.Indexed())
+    FlipCells(p.index, p.width, p.height, cellW, cellH);
+  else
+    FlipCells(p.argb, p.width, p.height, cellW, cellH);
+  (void)nBpp;
+  return true;
 }
 
 bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount) {
@@ -473,6 +498,7 @@ bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount) {
       }
       continue;
     }
+    if (info.szFile.empty() && info.bOptional) continue;  // an unused stage layer: nothing to load
     const bool mirror = info.bMirrorX || info.bMirrorY;
     int rc = DDCreateSurfaceFromFile(sd, info.szFile, info.bColorKey, g.nBpp, info.nDDMemory, info.nD3DMemory, mirror,
                                      info.bMirrorX != 0, info.nCellW, info.nCellH, i > 0 ? &pSurfaces[i - 1] : nullptr);

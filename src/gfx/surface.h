@@ -25,6 +25,7 @@ struct cPixels {
   ePixFmt format = ePixFmt::kXrgb8888;
   std::vector<std::uint8_t> index;  // kIndex8
   std::vector<std::uint32_t> argb;  // every other format
+  bool partialAlpha = false;        // some alpha is neither 0 nor 255 (smoothed glyphs, filtering)
 
   bool Indexed() const { return format == ePixFmt::kIndex8; }
   std::uint8_t* Row8(int y) { return index.data() + static_cast<size_t>(y) * width; }
@@ -82,6 +83,7 @@ struct cDeviceCaps {
   int nMaxTextureHeight = 8192;
   std::int64_t nVideoMemoryBytes = -1;  // -1: unlimited
   int nDriverDirectXLevel = 9;
+  int nDesktopRefresh = 60;  // refresh rate a window gets after asking for 60 Hz
 };
 
 void DDSetDeviceCaps(const cDeviceCaps& caps);
@@ -90,6 +92,8 @@ const cDeviceCaps& DDGetDeviceCaps();
 void DDSetPathResolver(std::function<std::filesystem::path(const std::string&)> resolver);
 std::filesystem::path DDResolvePath(const std::string& name);
 
+// The surface table given to DDInit must live until DDRelease (or the next
+// DDInit), which release its surfaces.
 bool DDInit(bool bD3D, void* hWnd, int nWidth, int nHeight, int nBpp, bool bVSync, int nWindowMode, int nBackBuffers,
             int nRefresh, bool bUseRefresh, DDSURFACEDATA* pSurfaces, const DDSURFACEINFO* pInfos, int nSurfaces);
 void DDRelease();
@@ -101,6 +105,9 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
 void DDReleaseSurface(DDSURFACEDATA* pSD);
 void DDReleaseSurfaces(DDSURFACEDATA* pSurfaces, int nCount);
 bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount);
+// Copies a bitmap file into an existing surface of the same size, each cell of
+// the mirror cell sizes flipped in place.
+bool CopyBitmap(DDSURFACEDATA* pSD, const std::string& szFile, int nBpp, bool bMirrorX, int nCellW, int nCellH);
 
 void DDBeginScene();
 void DDEndScene();

@@ -10,12 +10,21 @@
 namespace m4::gfx {
 namespace {
 
-// One converter per direction and thread, kept open (text is converted per frame).
+// One converter per direction and thread, kept open while the thread lives
+// (text is converted every frame).
+struct cConverters {
+  std::map<std::pair<std::string, std::string>, iconv_t> open;
+  ~cConverters() {
+    for (auto& [key, cd] : open)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
 iconv_t Converter(const char* to, const char* from) {
-  thread_local std::map<std::pair<std::string, std::string>, iconv_t> open;
+  thread_local cConverters converters;
   auto key = std::make_pair(std::string(to), std::string(from));
-  auto it = open.find(key);
-  if (it == open.end()) it = open.emplace(key, iconv_open(to, from)).first;
+  auto it = converters.open.find(key);
+  if (it == converters.open.end()) it = converters.open.emplace(key, iconv_open(to, from)).first;
   return it->second;
 }
 

@@ -17,7 +17,7 @@ class BlitTest : public GfxFixture {
 
   // An 8-bit sheet whose column x has palette number 16 + x (wrapping), key 0 where `hole`.
   void Sheet(const std::string& name, int w, int h, std::function<bool(int, int)> hole = nullptr) {
-    cBmpSpec s;
+    cBmpLayout s;
     s.w = w;
     s.h = h;
     s.bpp = 8;
@@ -118,7 +118,7 @@ TEST_F(BlitTest, SixteenBitKeyCollision) {
   for (const cMode& m : {kDD16, kD3D16}) {
     SCOPED_TRACE(m.name);
     InitMode(m);
-    cBmpSpec s;
+    cBmpLayout s;
     s.w = 2;
     s.h = 1;
     s.px = [](int x, int) { return x == 0 ? 0xFF00FFu : 0xFA02FCu; };
@@ -166,7 +166,7 @@ TEST_F(BlitTest, StretchIndexRule) {
 // filtered picture shows a blend that neither has.
 TEST_F(BlitTest, Direct3DFiltersStretchedBlits) {
   InitMode(kD3D32);
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 2;
   s.h = 1;
   s.px = [](int x, int) { return x ? 0xFFFFFFu : 0x000000u; };
@@ -241,6 +241,19 @@ TEST_F(BlitTest, BatchSortsByTextureKey) {
   DDBatchEnd();
   EXPECT_EQ(FramePixels()[0], Shown(kD3D32, 16)) << "A's key sorts it after B";
   EXPECT_EQ(DDBatchOpenCount(), 0);
+
+  // An offset moves unkeyed records of a cell behind later ones.
+  DDBatchBegin(0);
+  DDBatchKeyOffset(&m_sd[1], true, 4, 0, 50);
+  DDBlt(DDBackBuffer(), 0, 0, 4, 4, &m_sd[1], 4, 0, 0);
+  DDBlt(DDBackBuffer(), 0, 0, 4, 4, &m_sd[0], 0, 0, 0);
+  DDBatchEnd();
+  EXPECT_EQ(FramePixels()[0], Shown(kD3D32, 20));
+  // Under DirectDraw there are no batches: blits draw at once, in call order.
+  DDRelease();
+  InitMode(kDD32);
+  DDBatchBegin(0);
+  EXPECT_EQ(DDBatchOpenCount(), 0);
 }
 
 // Entries 208-239 rotate in groups of four on every sixth frame (8-bit
@@ -277,7 +290,7 @@ TEST_F(BlitTest, PaletteAnimationRotatesGroupsEverySixthFrame) {
 // At 16 and 32 bits the palette is read from the 16 x 16 block; under Direct3D a
 // transparent pixel of the block keeps the colour-table entry.
 TEST_F(BlitTest, PaletteBlockWithTransparentPixels) {
-  cBmpSpec s = PaletteBitmap();
+  cBmpLayout s = PaletteBitmap();
   s.palette[201] = 0x010203;
   auto base = s.px;
   // Entry 5's pixel has the transparent colour (entry 0), entry 6's another colour.

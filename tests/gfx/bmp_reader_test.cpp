@@ -28,7 +28,7 @@ TEST(BmpReader, ReadsEveryDepthAndLayout) {
   };
   for (const cReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    cBmpSpec s;
+    cBmpLayout s;
     s.w = 13;  // odd width exercises row padding
     s.h = 7;
     s.bpp = c.bpp;
@@ -66,7 +66,7 @@ TEST(BmpReader, ReadsEveryDepthAndLayout) {
 
 // Absolute runs (with padding) and deltas; skipped pixels stay index 0.
 TEST(BmpReader, Rle8AbsoluteRunsAndDelta) {
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 6;
   s.h = 2;
   s.bpp = 8;
@@ -89,7 +89,7 @@ TEST(BmpReader, Rle8AbsoluteRunsAndDelta) {
 
 // Truncated files and lying headers fail with a reason and never read past the data.
 TEST(BmpReader, RefusesBadFiles) {
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 8;
   s.h = 8;
   s.bpp = 8;
@@ -112,7 +112,7 @@ TEST(BmpReader, RefusesBadFiles) {
   };
   const cLie lies[] = {
       {"magic", 0, 'X', 1},          {"offset past end", 10, 0x7FFFFFFF, 4}, {"offset inside header", 10, 20, 4},
-      {"header size", 14, 39, 4},    {"header size past end", 14, 5000, 4},  {"width 0", 18, 0, 4},
+      {"header size", 14, 39, 4},    {"header size 44", 14, 44, 4},    {"header size past end", 14, 5000, 4},  {"width 0", 18, 0, 4},
       {"negative width", 18, 0xFFFFFFF0u, 4}, {"huge", 18, 0x100000, 4},     {"height 0", 22, 0, 4},
       {"planes", 26, 2, 2},          {"bpp 7", 28, 7, 2},                    {"compression 9", 30, 9, 4},
       {"RLE4 at 8 bits", 30, 2, 4},  {"300 colours", 46, 300, 4},
@@ -135,7 +135,7 @@ TEST(BmpReader, RefusesBadFiles) {
 
 // An index past a short colour table reads black, not memory beyond the table.
 TEST(BmpReader, IndexPastColourTableIsBlack) {
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 2;
   s.h = 1;
   s.bpp = 8;

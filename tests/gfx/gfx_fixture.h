@@ -19,7 +19,7 @@
 
 namespace m4::gfx::test {
 
-struct cBmpSpec {
+struct cBmpLayout {
   int w = 1, h = 1, bpp = 24;
   bool topDown = false;
   int compression = 0;  // 0 none, 1 RLE8, 2 RLE4
@@ -36,7 +36,7 @@ inline void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   Put16(v, x >> 16);
 }
 
-inline std::vector<std::uint8_t> WriteBmp(const cBmpSpec& s) {
+inline std::vector<std::uint8_t> WriteBmp(const cBmpLayout& s) {
   std::vector<std::uint8_t> bits;
   if (s.compression == 0) {
     const size_t stride = ((static_cast<size_t>(s.w) * s.bpp + 31) / 32) * 4;
@@ -123,8 +123,8 @@ inline std::uint32_t TestPaletteColour(int i) {
 
 // A palette bitmap as projects have it: 8 bits, key pixel at (0, 0), entries
 // 0-255 in the 16 x 16 block at (0, 8).
-inline cBmpSpec PaletteBitmap() {
-  cBmpSpec s;
+inline cBmpLayout PaletteBitmap() {
+  cBmpLayout s;
   s.w = 16;
   s.h = 24;
   s.bpp = 8;
@@ -186,7 +186,7 @@ class GfxFixture : public ::testing::Test {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<std::streamsize>(bytes.size()));
   }
-  void WriteBitmap(const std::string& name, const cBmpSpec& spec) { WriteFile(name, WriteBmp(spec)); }
+  void WriteBitmap(const std::string& name, const cBmpLayout& spec) { WriteFile(name, WriteBmp(spec)); }
 
   // Starts a personality with the test palette and its transparent colour, as
   // start-up does.

@@ -120,3 +120,32 @@ TEST(PngWriter, WritesAReadablePictureAtomically) {
 
 }  // namespace
 }  // namespace m4::gfx::test
+
+namespace m4::gfx::test {
+namespace {
+
+// The fast palette conversion agrees with a plain table lookup, every index and
+// every byte of the entries, whatever the width.
+TEST(FrameConvert, MatchesTableLookup) {
+  std::uint32_t pal[256];
+  for (int i = 0; i < 256; ++i) pal[i] = 0x01000193u * static_cast<std::uint32_t>(i + 7) ^ 0x00A5C3E1u;
+  for (int w : {640, 67, 5}) {
+    const int h = 3;
+    std::vector<std::uint8_t> idx(static_cast<size_t>(w + 3) * h);
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint8_t>(i * 151 + 13);
+    m4::platform::cFrameView v;
+    v.pixels = idx.data();
+    v.width = w;
+    v.height = h;
+    v.pitchBytes = w + 3;
+    v.bitsPerPixel = 8;
+    v.palette = pal;
+    std::vector<std::uint32_t> out(static_cast<size_t>(w) * h);
+    ConvertFrameToXrgb(v, out.data());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(out[y * w + x], pal[idx[y * (w + 3) + x]]) << w << ": " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace m4::gfx::test

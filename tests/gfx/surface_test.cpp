@@ -131,7 +131,7 @@ TEST_F(SurfaceTest, LoadSurfacesFromTheTable) {
   infos[3].bColorKey = 1;
   DDSURFACEDATA table[4];
   InitMode(kDD32, table, infos, 4);
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 3;
   s.h = 2;
   s.px = [](int x, int) { return 0x102030u * (x + 1); };
@@ -162,7 +162,7 @@ TEST_F(SurfaceTest, LoadSurfacesFromTheTable) {
 // back cleared and flagged, system-memory textures keep their contents.
 TEST_F(SurfaceTest, Direct3DDeviceRestore) {
   InitMode(kD3D32);
-  cBmpSpec s;
+  cBmpLayout s;
   s.w = 2;
   s.h = 2;
   s.px = [](int x, int y) { return 0x405060u + x + y; };
@@ -206,7 +206,7 @@ TEST_F(SurfaceTest, DirectDrawRestore) {
   infos[1].nWidth = infos[1].nHeight = 4;
   DDSURFACEDATA table[2];
   InitMode(kDD8, table, infos, 2);
-  cBmpSpec s = PaletteBitmap();
+  cBmpLayout s = PaletteBitmap();
   WriteBitmap("bmp\\Pic.bmp", s);
   const int idx[] = {0, 1};
   ASSERT_TRUE(DDLoadSurfaces(table, idx, 2));
@@ -223,6 +223,16 @@ TEST_F(SurfaceTest, DirectDrawRestore) {
   EXPECT_EQ(DDHardwarePalette()[3], TestPaletteColour(3));
   EXPECT_TRUE(DDRestoreSurface());
   EXPECT_TRUE(m_sink.Traced("DDではDDRestoreSurfaceは未対応"));
+
+  // A bitmap that changed size since it was loaded cannot fill its surface.
+  cBmpLayout small;
+  small.w = small.h = 8;
+  small.px = [](int, int) { return 0u; };
+  WriteBitmap("bmp\\Pic.bmp", small);
+  DDForceDeviceLoss();
+  EXPECT_TRUE(DDRestore());
+  EXPECT_EQ(table[0].bContentsLost, 1);
+  EXPECT_TRUE(m_sink.Traced("CopyBitmap Err bmp\\Pic.bmp Surface(16,24) Bmp(8,8)"));
   DDRelease();  // the table goes with this scope
 }
 

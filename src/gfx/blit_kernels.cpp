@@ -1,0 +1,81 @@
+#include "gfx/blit_kernels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace m4::gfx::detail {
+
+void RowKey8(std::uint8_t* dst, const std::uint8_t* src, int n, std::uint8_t key) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i k = _mm_set1_epi8(static_cast<char>(key));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i hole = _mm_cmpeq_epi8(s, k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_and_si128(hole, d), _mm_andnot_si128(hole, s)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (src[i] != key) dst[i] = src[i];
+}
+
+void RowKeyRgb(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t key) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i k = _mm_set1_epi32(static_cast<int>(key & 0xFFFFFF));
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i hole = _mm_cmpeq_epi32(_mm_and_si128(s, rgb), k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_and_si128(hole, d), _mm_andnot_si128(hole, s)));
+  }
+#endif
+  for (; i < n; ++i)
+    if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
+}
+
+void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i h = _mm_set1_epi32(static_cast<int>(hole));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = useHole ? h : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s)));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (src[i] >> 24)
+      dst[i] = src[i];
+    else if (useHole)
+      dst[i] = hole;
+  }
+}
+
+void RowBlend(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t v = src[i];
+    if (v >> 24)
+      dst[i] = BlendOver(v, dst[i]);
+    else if (useHole)
+      dst[i] = hole;
+  }
+}
+
+void RowDropAlpha(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgb));
+#endif
+  for (; i < n; ++i) dst[i] = src[i] & 0xFFFFFF;
+}
+
+}  // namespace m4::gfx::detail
