@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -17,20 +17,26 @@ namespace {
 constexpr int kW = 640, kH = 480;
 constexpr std::size_t kFrameBytes = std::size_t{kW} * kH * 4;
 
+// The thread's own processor time: steady when other programs share the machine.
+double ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
 // Nanoseconds for one memcpy of the 32-bit frame: the best of several rounds.
 double MemcpyNs() {
   static const double ns = [] {
     std::vector<std::uint8_t> a(kFrameBytes, 1), b(kFrameBytes);
     double best = 1e18;
     for (int round = 0; round < 20; ++round) {
-      auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadCpuNs();
       for (int i = 0; i < 50; ++i) {
         std::memcpy(b.data(), a.data(), kFrameBytes);
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
       }
-      auto t1 = std::chrono::steady_clock::now();
-      best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / 50);
+      best = std::min(best, (ThreadCpuNs() - t0) / 50);
     }
     return best;
   }();
@@ -39,10 +45,9 @@ double MemcpyNs() {
 
 template <class Fn>
 void RunTimed(benchmark::State& state, Fn&& fn) {
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadCpuNs();
   for (auto _ : state) fn();
-  auto t1 = std::chrono::steady_clock::now();
-  double perIter = std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(state.iterations());
+  const double perIter = (ThreadCpuNs() - t0) / static_cast<double>(state.iterations());
   state.counters["memcpy_ns"] = MemcpyNs();
   state.counters["x_memcpy"] = perIter / MemcpyNs();
 }

@@ -49,24 +49,19 @@ void BM_Memcpy640x480x4(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480x4);
 
-// Argument: 0 the platform's hand-over conversion, 1 the graphics library's.
 void BM_Convert8To32(benchmark::State& state) {
   Start(false, 8);
   std::vector<std::uint32_t> out(640 * 480);
-  const bool own = state.range(0) != 0;
   for (auto _ : state) {
     const auto v = DDGetFrameView();
-    if (own)
-      ConvertFrameToXrgb(v, out.data());
-    else
-      m4::platform::ConvertIndexedToXrgb(v, out.data(), 640);
+    m4::platform::ConvertIndexedToXrgb(v, out.data(), 640);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 640 * 480 * 4);
   DDRelease();
 }
-BENCHMARK(BM_Convert8To32)->Arg(0)->Arg(1);
+BENCHMARK(BM_Convert8To32);
 
 void BM_FrameView32(benchmark::State& state) {
   Start(true, 32);

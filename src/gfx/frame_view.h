@@ -11,10 +11,3 @@ m4::platform::cFrameView DDGetFrameView();
 
 }  // namespace m4::gfx
 
-namespace m4::gfx {
-
-// Converts any frame view to tightly packed 0x00RRGGBB pixels; the 8-bit path
-// is the per-frame cost of palette displays, so it is kept tight.
-void ConvertFrameToXrgb(const m4::platform::cFrameView& v, std::uint32_t* out);
-
-}  // namespace m4::gfx

@@ -20,8 +20,12 @@ struct cFrameView {
   const std::uint32_t* palette = nullptr;  // 256 entries when bitsPerPixel is 8
 };
 
-// Converts an indexed frame to 32-bit pixels through the palette.
+// Converts an indexed frame to 32-bit pixels through the palette, with the
+// fastest way this processor offers.
 void ConvertIndexedToXrgb(const cFrameView& src, std::uint32_t* dst, int dstPitchPixels);
+// One particular way (for tests of each); false when this processor lacks it.
+enum class eConvertPath { kPlain, kAvx2, kAvx512Vbmi };
+bool ConvertIndexedToXrgbWith(eConvertPath path, const cFrameView& src, std::uint32_t* dst, int dstPitchPixels);
 // Copies (or converts) any frame into a tightly packed 32-bit buffer.
 void CopyFrameToXrgb(const cFrameView& src, std::uint32_t* dst);
 

@@ -186,7 +186,7 @@ class GfxFixture : public ::testing::Test {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<std::streamsize>(bytes.size()));
   }
-  void WriteBitmap(const std::string& name, const cBmpLayout& spec) { WriteFile(name, WriteBmp(spec)); }
+  void WriteBitmap(const std::string& name, const cBmpLayout& layout) { WriteFile(name, WriteBmp(layout)); }
 
   // Starts a personality with the test palette and its transparent colour, as
   // start-up does.

@@ -141,7 +141,7 @@ TEST(FrameConvert, MatchesTableLookup) {
     v.bitsPerPixel = 8;
     v.palette = pal;
     std::vector<std::uint32_t> out(static_cast<size_t>(w) * h);
-    ConvertFrameToXrgb(v, out.data());
+    m4::platform::ConvertIndexedToXrgb(v, out.data(), w);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) ASSERT_EQ(out[y * w + x], pal[idx[y * (w + 3) + x]]) << w << ": " << x << "," << y;
   }

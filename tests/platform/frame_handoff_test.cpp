@@ -30,6 +30,25 @@ TEST(FrameHandoff, IndexedFramesConvertThroughThePaletteAtAnyWidthAndPitch) {
   }
 }
 
+TEST(FrameHandoff, EveryConversionPathAgreesWithThePalette) {
+  std::uint32_t palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = 0x01000193u * static_cast<std::uint32_t>(i + 7) ^ 0x00A5C3E1u;
+  for (int width : {5, 67, 130, 640}) {
+    const int height = 2, pitch = width + 3;
+    std::vector<std::uint8_t> idx(static_cast<std::size_t>(pitch) * height);
+    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint8_t>(i * 151 + 13);
+    const cFrameView view{idx.data(), width, height, pitch, 8, palette};
+    for (eConvertPath path : {eConvertPath::kPlain, eConvertPath::kAvx2, eConvertPath::kAvx512Vbmi}) {
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height, 0xDEADBEEF);
+      if (!ConvertIndexedToXrgbWith(path, view, out.data(), width)) continue;  // not on this processor
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(out[static_cast<std::size_t>(y * width + x)], palette[idx[static_cast<std::size_t>(y * pitch + x)]])
+              << "path " << static_cast<int>(path) << " width " << width << " at " << x << "," << y;
+    }
+  }
+}
+
 TEST(FrameHandoff, IncompleteFramesAreIgnored) {
   cFrameHandoff handoff;
   std::uint8_t px[4] = {};
