@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/app_messages.h"
+#include "app/diagnostic_sinks.h"
 #include "app/editor_notice.h"
 #include "app/game_loop.h"
 #include "app/init_game.h"
@@ -128,9 +129,11 @@ int RunPlayer(int argc, char** argv) {
   platform::cThread::SetAbandonHook(
       [](const std::string& name) { Report("%s did not stop within 200 ms; left to process exit", name.c_str()); });
   platform::cThread::SetWaitPumpHook([&platform] { platform.MainQueue().DispatchSent(); });
+  InstallDiagnosticSinks();
 
   auto finish = [&](int code) {
     platform.MainQueue().Close();
+    RemoveDiagnosticSinks();
     platform::Install(nullptr);
     platform::InstallClock(nullptr);
     InstallApp(nullptr);

@@ -1,0 +1,46 @@
+#include "app/diagnostic_sinks.h"
+
+#include "app/report_log.h"
+#include "data/diagnostics.h"
+#include "gfx/gfx_sink.h"
+#include "platform/platform.h"
+
+namespace m4::app {
+
+namespace {
+
+class cDataRoute final : public data::cDiagnostics {
+ public:
+  void Report(const std::string& line) override { ReportLine(line); }
+  void ErrorBox(const std::string& text) override { app::ErrorBox(text); }
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    return ShowMessage(text, caption, platform::MsgBoxButtons::YesNo) == platform::IDYES;
+  }
+};
+
+class cGfxRoute final : public gfx::cGfxSink {
+ public:
+  void Report(const std::string& line) override { ReportLine(line); }
+  void Trace(const std::string& line) override { app::Trace(line.c_str()); }
+  void ErrorBox(const std::string& text, const std::string& caption) override {
+    ShowMessage(text, caption, platform::MsgBoxButtons::Ok);
+  }
+  void RequestClose() override { platform::PostToMain(WM_CLOSE); }
+};
+
+cDataRoute g_dataRoute;
+cGfxRoute g_gfxRoute;
+
+}  // namespace
+
+void InstallDiagnosticSinks() {
+  data::SetDiagnostics(&g_dataRoute);
+  gfx::SetGfxSink(&g_gfxRoute);
+}
+
+void RemoveDiagnosticSinks() {
+  data::SetDiagnostics(nullptr);
+  gfx::SetGfxSink(nullptr);
+}
+
+}  // namespace m4::app
