@@ -13,7 +13,8 @@ namespace {
 // safe to share, and opening one per call costs more than most conversions.
 class cConverter {
  public:
-  cConverter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  cConverter(const char* to, const char* from)
+      : m_cd(iconv_open(to, from)), m_bUtf8Source(std::string_view(from) == "UTF-8") {}
   ~cConverter() {
     if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
   }
@@ -39,8 +40,11 @@ class cConverter {
       // EILSEQ or EINVAL (a lead byte cut off at the end).
       if (replacement.empty()) return false;
       out.append(replacement);
-      ++src;
-      --srcLeft;
+      // Skip the whole offending character: one byte, plus UTF-8 continuation bytes.
+      do {
+        ++src;
+        --srcLeft;
+      } while (m_bUtf8Source && srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80);
       iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
     }
     char* dst = buf;
@@ -52,6 +56,7 @@ class cConverter {
 
  private:
   iconv_t m_cd;
+  bool m_bUtf8Source;
 };
 
 cConverter& ToUtf8() {
