@@ -121,7 +121,9 @@ bool RecordFromJson(cDataRecord& r, const cJson& json, int32_t version, std::str
     error = type + ": expected an object";
     return false;
   }
-  for (const auto& [name, value] : json.Members()) {
+  for (const auto& member : json.Members()) {
+    const std::string& name = member.first;
+    const cJson& value = member.second;
     const cFieldDesc* f = r.Type().Find(name);
     auto fail = [&](const std::string& why) {
       error = type + "." + name + ": " + why;

@@ -113,8 +113,9 @@ int32_t cWorldMap::Cell(int32_t x, int32_t y) const {
 
 void cWorldMap::Validate() {
   // Negative values are as far off the map as values past its end.
-  m_nStartX = std::max(0, std::min(m_nStartX, m_nWidth - 1));
-  m_nStartY = std::max(0, std::min(m_nStartY, m_nHeight - 1));
+  // In 64 bits: a file may state any width, INT32_MIN included.
+  m_nStartX = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(m_nStartX, int64_t{m_nWidth} - 1)));
+  m_nStartY = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(m_nStartY, int64_t{m_nHeight} - 1)));
   const int32_t types = static_cast<int32_t>(m_Chips.size());
   for (int32_t& c : m_Grid)
     if (c < 0 || c >= types) c = 0;

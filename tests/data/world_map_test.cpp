@@ -80,6 +80,12 @@ TEST(WorldMap, LoadValidatesPositionsCellsAndPoints) {
   EXPECT_EQ(m.m_Points2.size(), 1u);
   EXPECT_EQ(m.m_Chips.size(), 3u);
   EXPECT_EQ(m.m_Chips[2].m_strMemo, "memo");
+
+  // Any stated size, however absurd, gives a start position on the map's first cell at worst.
+  stored.m_nWidth = INT32_MIN;
+  ASSERT_TRUE(test::LoadImage(m, test::SaveImage(stored)));
+  EXPECT_EQ(m.m_nStartX, 0);
+  EXPECT_TRUE(m.m_Points.empty());
 }
 
 TEST(WorldMap, FilesBefore812GetTenFixedChipTypes) {
