@@ -20,18 +20,10 @@ void cDataFile::Fail(std::string_view why) {
   m_problem = std::string(why) + " at byte " + std::to_string(m_pos);
 }
 
-bool cDataFile::Read(void* dst, size_t size) {
-  if (m_bFailed) return false;
-  if (size > Remaining()) {
-    Fail("file ends early");
-    return false;
-  }
-  if (size) std::memcpy(dst, m_data.data() + m_pos, size);
-  m_pos += size;
-  return true;
+bool cDataFile::ReadFailed() {
+  Fail("file ends early");
+  return false;
 }
-
-bool cDataFile::ReadI32(int32_t& value) { return Read(&value, sizeof value); }
 
 bool cDataFile::ReadCount(int32_t& count, size_t minBytesEach) {
   if (!ReadI32(count)) return false;

@@ -4,6 +4,7 @@
 // so a damaged or hostile file can only fail, never read past its end or make
 // the loader allocate more than its own size justifies.
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,8 +41,13 @@ class cDataFile {
   size_t Remaining() const { return m_data.size() - m_pos; }
   bool AtEnd() const { return m_pos == m_data.size(); }
 
-  bool Read(void* dst, size_t size);
-  bool ReadI32(int32_t& value);
+  bool Read(void* dst, size_t size) {
+    if (m_bFailed || size > Remaining()) return ReadFailed();
+    if (size) std::memcpy(dst, m_data.data() + m_pos, size);
+    m_pos += size;
+    return true;
+  }
+  bool ReadI32(int32_t& value) { return Read(&value, sizeof value); }
   // Reads an element count. A positive count is refused when the bytes left
   // cannot hold that many elements of at least `minBytesEach` bytes.
   bool ReadCount(int32_t& count, size_t minBytesEach);
@@ -70,6 +76,8 @@ class cDataFile {
   friend std::unique_ptr<cDataFile> OpenDataFileForWrite(const std::filesystem::path&);
   friend std::unique_ptr<cDataFile> OpenDataBytesForWrite(int32_t);
   friend bool CloseDataFile(std::unique_ptr<cDataFile>&);
+
+  bool ReadFailed();
 
   std::string m_name;
   std::string m_data;

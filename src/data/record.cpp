@@ -12,8 +12,32 @@ const cFieldDesc* cRecordType::Find(std::string_view n) const {
   return nullptr;
 }
 
+void cRecordType::Index() {
+  numeric.clear();
+  strings.clear();
+  sections.clear();
+  currentRuns.clear();
+  for (const cFieldDesc& f : fields) {
+    if (f.IsSection()) {
+      sections.push_back(&f);
+    } else if (f.kind == eFieldKind::String) {
+      strings.push_back(&f);
+    } else {
+      numeric.push_back(&f);
+      if (!currentRuns.empty() && currentRuns.back().offset + currentRuns.back().bytes == f.offset)
+        currentRuns.back().bytes += f.Bytes();
+      else
+        currentRuns.push_back({f.offset, f.Bytes()});
+    }
+  }
+}
+
 const cRecordType* cDataRecord::EmptyType() {
-  static const cRecordType t{"Empty", {}};
+  static const cRecordType t = [] {
+    cRecordType e;
+    e.name = "Empty";
+    return e;
+  }();
   return &t;
 }
 
@@ -200,47 +224,52 @@ void cDataRecord::Load(cDataFile& file) {
   const int32_t version = file.Version();
   RegisterFields(version);
   const cRecordType& t = Type();
-  int32_t registered = 0, strings = 0;
-  for (const cFieldDesc& f : t.fields) {
-    if (!f.InVersion(version)) continue;
-    if (f.kind == eFieldKind::String) ++strings;
-    else if (!f.IsSection()) ++registered;
-  }
-  int32_t n;
+  const bool current = version == DATA_VERSION;
+  auto registeredOf = [&](const std::vector<const cFieldDesc*>& list) {
+    if (current) return static_cast<int32_t>(list.size());
+    int32_t n = 0;
+    for (const cFieldDesc* f : list) n += f->InVersion(version);
+    return n;
+  };
+  int32_t n = 0;
   if (file.ReadI32(n)) {
+    const int32_t registered = registeredOf(t.numeric);
     if (n > registered) {
       file.Fail(std::string(t.name) + " declares " + std::to_string(n) + " numeric fields, version " +
                 std::to_string(version) + " has " + std::to_string(registered));
+    } else if (current && n == registered) {
+      for (const cRecordType::cRun& run : t.currentRuns) file.Read(reinterpret_cast<char*>(this) + run.offset, run.bytes);
     } else {
       int32_t i = 0;
-      for (const cFieldDesc& f : t.fields) {
+      for (const cFieldDesc* f : t.numeric) {
         if (i >= n) break;
-        if (f.IsSection() || f.kind == eFieldKind::String || !f.InVersion(version)) continue;
-        file.Read(At(f), f.Bytes());
+        if (!f->InVersion(version)) continue;
+        file.Read(At(*f), f->Bytes());
         ++i;
       }
     }
   }
-  int32_t s;
+  int32_t s = 0;
   if (file.ReadI32(s)) {
-    if (s > strings) {
+    const int32_t registered = registeredOf(t.strings);
+    if (s > registered) {
       file.Fail(std::string(t.name) + " declares " + std::to_string(s) + " strings, version " +
-                std::to_string(version) + " has " + std::to_string(strings));
+                std::to_string(version) + " has " + std::to_string(registered));
     } else {
       int32_t i = 0;
-      for (const cFieldDesc& f : t.fields) {
+      for (const cFieldDesc* f : t.strings) {
         if (i >= s) break;
-        if (f.kind != eFieldKind::String || !f.InVersion(version)) continue;
-        file.ReadString(*static_cast<std::string*>(At(f)), file.StripCR());
+        if (!f->InVersion(version)) continue;
+        file.ReadString(*static_cast<std::string*>(At(*f)), file.StripCR());
         ++i;
       }
     }
   }
-  for (const cFieldDesc& f : t.fields) {
+  for (const cFieldDesc* f : t.sections) {
     if (!file.Ok()) break;
-    if (f.IsSection() && f.InVersion(version)) LoadSection(file, *this, f);
+    if (f->InVersion(version)) LoadSection(file, *this, *f);
   }
-  if (version != DATA_VERSION) RegisterFields(DATA_VERSION);
+  if (!current) RegisterFields(DATA_VERSION);
   if (file.Ok() && file.Upgrades() && t.upgrade) t.upgrade(*this, file);
 }
 

@@ -92,6 +92,16 @@ struct cRecordType {
   void (*assign)(cDataRecord&, const cDataRecord&) = nullptr;
 
   const cFieldDesc* Find(std::string_view name) const;
+
+  // Derived from `fields` by MakeType: the numeric fields, strings and
+  // sections in file order, and the numeric fields at DATA_VERSION merged
+  // into runs that are contiguous in memory (read with one copy each).
+  struct cRun {
+    size_t offset, bytes;
+  };
+  std::vector<const cFieldDesc*> numeric, strings, sections;
+  std::vector<cRun> currentRuns;
+  void Index();
 };
 
 // One entry of the numeric field table as registered for a version.
@@ -194,10 +204,18 @@ struct tVector<std::vector<T>> : std::true_type {
   using type = T;
 };
 
+// A new element is a copy of one default-constructed element: the same
+// record as constructing it, without walking its table for every element.
+template <class T>
+const T& Prototype() {
+  static const T prototype;
+  return prototype;
+}
+
 template <class T>
 const cListOps kListOps = {
     [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
-    [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n); },
+    [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n, Prototype<T>()); },
     [](void* v, size_t i) -> cDataRecord& { return (*static_cast<std::vector<T>*>(v))[i]; },
     &T::StaticType,
 };
@@ -268,6 +286,7 @@ cRecordType MakeType(const char* name, std::vector<cFieldDesc> fields, void (*de
     return std::make_unique<T>(static_cast<const T&>(r));
   };
   t.assign = [](cDataRecord& d, const cDataRecord& s) { static_cast<T&>(d) = static_cast<const T&>(s); };
+  t.Index();
   return t;
 }
 

@@ -62,7 +62,9 @@ TEST(ProjectPaths, SplittingRefusesPathsThatLeaveTheProject) {
     EXPECT_EQ(SplitProjectPath(c.path, parts), c.ok);
     std::string joined;
     for (const std::string& p : parts) joined += (joined.empty() ? "" : "|") + p;
-    if (c.ok) EXPECT_EQ(joined, c.joined);
+    if (c.ok) {
+      EXPECT_EQ(joined, c.joined);
+    }
   }
 }
 

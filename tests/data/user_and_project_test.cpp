@@ -87,8 +87,9 @@ TEST(ProjectFolder, FactoryDataIsCopiedOnlyAfterYes) {
     seen.answer = c.answer;
     EXPECT_EQ(EnsureProjectData(), c.result);
     EXPECT_EQ(seen.questions.size(), c.asked ? 1u : 0u);
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(seen.questions[0], "デフォルトデータ作成の確認|データが存在しません！デフォルトデータを作成しますか？\n");
+    }
     EXPECT_EQ(fs::exists(p.dir / "data/database/Bgm.dat"), c.copied);
   }
 }
