@@ -13,37 +13,43 @@ void ClearTagBefore153(cDataRecord& r, cDataFile& file) {
   if (file.Version() < 153) static_cast<T&>(r).m_nTag = 0;
 }
 
+// The fields that most entries start with: a name, the number cleared before
+// 153 (which arrived in `tagFrom`), and a file; then the entry's own fields.
+template <class T>
+std::vector<cFieldDesc> NamedFile(int32_t tagFrom, std::initializer_list<cFieldDesc> more = {}) {
+  std::vector<cFieldDesc> f = {Str("name", M4_AT(T, m_strName)), Num("tag", M4_AT(T, m_nTag), 0, tagFrom),
+                               Str("file", M4_AT(T, m_strFile))};
+  f.insert(f.end(), more);
+  return f;
+}
+
 }  // namespace
 
 const cRecordType& cPicture::StaticType() {
   static const cRecordType t = MakeType<cPicture>("Picture",
-      {Str("name", M4_AT(cPicture, m_strName)), Num("tag", M4_AT(cPicture, m_nTag), 0, 151),
-       Str("file", M4_AT(cPicture, m_strFile))},
+      NamedFile<cPicture>(151),
       nullptr, &ClearTagBefore153<cPicture>);
   return t;
 }
 
 const cRecordType& cSound::StaticType() {
   static const cRecordType t = MakeType<cSound>("Sound",
-      {Str("name", M4_AT(cSound, m_strName)), Num("tag", M4_AT(cSound, m_nTag), 0, 151),
-       Str("file", M4_AT(cSound, m_strFile))},
+      NamedFile<cSound>(151),
       nullptr, &ClearTagBefore153<cSound>);
   return t;
 }
 
 const cRecordType& cBgm::StaticType() {
   static const cRecordType t = MakeType<cBgm>("Bgm",
-      {Str("name", M4_AT(cBgm, m_strName)), Num("tag", M4_AT(cBgm, m_nTag), 0, 151),
-       Str("file", M4_AT(cBgm, m_strFile)), Num("extra", M4_AT(cBgm, m_nExtra), 0, 814)},
+      NamedFile<cBgm>(151, {Num("extra", M4_AT(cBgm, m_nExtra), 0, 814)}),
       nullptr, &ClearTagBefore153<cBgm>);
   return t;
 }
 
 const cRecordType& cBmpCharaExc::StaticType() {
   static const cRecordType t = MakeType<cBmpCharaExc>("BmpCharaExc",
-      {Str("name", M4_AT(cBmpCharaExc, m_strName)), Num("tag", M4_AT(cBmpCharaExc, m_nTag), 0, 152),
-       Str("file", M4_AT(cBmpCharaExc, m_strFile)), Num("customUnit", M4_AT(cBmpCharaExc, m_nCustomUnit), 0, 172),
-       Num("unit", M4_AT(cBmpCharaExc, m_nUnit), 0, 172)},
+      NamedFile<cBmpCharaExc>(152, {Num("customUnit", M4_AT(cBmpCharaExc, m_nCustomUnit), 0, 172),
+                                    Num("unit", M4_AT(cBmpCharaExc, m_nUnit), 0, 172)}),
       nullptr, &ClearTagBefore153<cBmpCharaExc>);
   return t;
 }
@@ -79,9 +85,8 @@ const cRecordType& cEffectFrame::StaticType() {
 
 const cRecordType& cEffect::StaticType() {
   static const cRecordType t = MakeType<cEffect>("Effect",
-      {Str("name", M4_AT(cEffect, m_strName)), Num("tag", M4_AT(cEffect, m_nTag), 0, 151),
-       Str("file", M4_AT(cEffect, m_strFile)), Num("values", M4_AT(cEffect, m_aValue)),
-       Section("frames", M4_AT(cEffect, m_Frames), 0, eResize::Refill)},
+      NamedFile<cEffect>(151, {Num("values", M4_AT(cEffect, m_aValue)),
+                               Section("frames", M4_AT(cEffect, m_Frames), 0, eResize::Refill)}),
       nullptr, &ClearTagBefore153<cEffect>);
   return t;
 }
@@ -155,21 +160,20 @@ void UpgradeScrEffect(cDataRecord& r, cDataFile& file) {
   else if (e.m_nType == 10) e.m_aParam[3] = 8;
 }
 
+template <class T>
+std::vector<cFieldDesc> EffectFields() {
+  return {Str("name", M4_AT(T, m_strName)), Num("type", M4_AT(T, m_nType)), Num("params", M4_AT(T, m_aParam))};
+}
+
 }  // namespace
 
 const cRecordType& cCharaEffect::StaticType() {
-  static const cRecordType t = MakeType<cCharaEffect>("CharaEffect",
-      {Str("name", M4_AT(cCharaEffect, m_strName)), Num("type", M4_AT(cCharaEffect, m_nType)),
-       Num("params", M4_AT(cCharaEffect, m_aParam))},
-      nullptr, &UpgradeCharaEffect);
+  static const cRecordType t = MakeType<cCharaEffect>("CharaEffect", EffectFields<cCharaEffect>(), nullptr, &UpgradeCharaEffect);
   return t;
 }
 
 const cRecordType& cScrEffect::StaticType() {
-  static const cRecordType t = MakeType<cScrEffect>("ScrEffect",
-      {Str("name", M4_AT(cScrEffect, m_strName)), Num("type", M4_AT(cScrEffect, m_nType)),
-       Num("params", M4_AT(cScrEffect, m_aParam))},
-      nullptr, &UpgradeScrEffect);
+  static const cRecordType t = MakeType<cScrEffect>("ScrEffect", EffectFields<cScrEffect>(), nullptr, &UpgradeScrEffect);
   return t;
 }
 
@@ -250,7 +254,8 @@ bool LoadTable(const std::string& relPath, std::vector<T>& list) {
     if (ok) list.swap(loaded);
     CloseDataFile(file);
   }
-  if (!ok) ReportLoadFailure(path);
+  // The message names the file as the project names it, as on the editor's side.
+  if (!ok) ReportLoadFailure(relPath);
   return ok;
 }
 

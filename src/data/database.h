@@ -11,45 +11,41 @@
 
 namespace m4::data {
 
-// Picture, sound and music entries: a name, a file relative to the project
-// folder, and a number that files before 153 did not keep (cleared on load).
-class cPicture : public tRecord<cPicture> {
+// Most entries start with a name, a number that files before 153 did not keep
+// (cleared on load), and a file relative to the project folder.
+template <class Self>
+class tNamedFile : public tRecord<Self> {
+ public:
+  std::string m_strName;
+  int32_t m_nTag = 0;
+  std::string m_strFile;
+};
+
+class cPicture : public tNamedFile<cPicture> {
  public:
   cPicture() { InitRecord(); }
   static const cRecordType& StaticType();
-  std::string m_strName;
-  int32_t m_nTag = 0;
-  std::string m_strFile;
 };
 
-class cSound : public tRecord<cSound> {
+class cSound : public tNamedFile<cSound> {
  public:
   cSound() { InitRecord(); }
   static const cRecordType& StaticType();
-  std::string m_strName;
-  int32_t m_nTag = 0;
-  std::string m_strFile;
 };
 
-class cBgm : public tRecord<cBgm> {
+class cBgm : public tNamedFile<cBgm> {
  public:
   cBgm() { InitRecord(); }
   static const cRecordType& StaticType();
-  std::string m_strName;
-  int32_t m_nTag = 0;
-  std::string m_strFile;
   int32_t m_nExtra = 0;
 };
 
 // An extra character sheet; its surfaces use 32-dot units unless
 // m_nCustomUnit is set, then m_nUnit × 32 dots.
-class cBmpCharaExc : public tRecord<cBmpCharaExc> {
+class cBmpCharaExc : public tNamedFile<cBmpCharaExc> {
  public:
   cBmpCharaExc() { InitRecord(); }
   static const cRecordType& StaticType();
-  std::string m_strName;
-  int32_t m_nTag = 0;
-  std::string m_strFile;
   int32_t m_nCustomUnit = 0;
   int32_t m_nUnit = 0;
 };
@@ -80,13 +76,10 @@ class cEffectFrame : public tRecord<cEffectFrame> {
   int32_t m_nValue2 = 0;
 };
 
-class cEffect : public tRecord<cEffect> {
+class cEffect : public tNamedFile<cEffect> {
  public:
   cEffect() { InitRecord(); }
   static const cRecordType& StaticType();
-  std::string m_strName;
-  int32_t m_nTag = 0;
-  std::string m_strFile;
   int32_t m_aValue[3]{};
   std::vector<cEffectFrame> m_Frames;
 };
@@ -128,22 +121,24 @@ class cAnimeSet : public tRecord<cAnimeSet> {
 
 // Character and screen effects: a type (index into the effect tables below,
 // 0 = none) and five parameters whose meaning depends on the type.
-class cCharaEffect : public tRecord<cCharaEffect> {
+template <class Self>
+class tEffectEntry : public tRecord<Self> {
  public:
-  cCharaEffect() { InitRecord(); }
-  static const cRecordType& StaticType();
   std::string m_strName;
   int32_t m_nType = 0;
   int32_t m_aParam[5]{};
 };
 
-class cScrEffect : public tRecord<cScrEffect> {
+class cCharaEffect : public tEffectEntry<cCharaEffect> {
+ public:
+  cCharaEffect() { InitRecord(); }
+  static const cRecordType& StaticType();
+};
+
+class cScrEffect : public tEffectEntry<cScrEffect> {
  public:
   cScrEffect() { InitRecord(); }
   static const cRecordType& StaticType();
-  std::string m_strName;
-  int32_t m_nType = 0;
-  int32_t m_aParam[5]{};
 };
 
 // Parameter definitions of the effect types: label (UTF-8, empty for an unused

@@ -7,12 +7,14 @@
 
 namespace m4::data {
 
-cJson cJson::Int(int64_t v) {
+cJson cJson::Make(eType type, std::string text) {
   cJson j;
-  j.m_type = eType::Number;
-  j.m_str = std::to_string(v);
+  j.m_type = type;
+  j.m_str = std::move(text);
   return j;
 }
+
+cJson cJson::Int(int64_t v) { return Make(eType::Number, std::to_string(v)); }
 
 cJson cJson::Real(double v) {
   cJson j;
@@ -32,12 +34,7 @@ cJson cJson::Real(double v) {
   return j;
 }
 
-cJson cJson::Text(std::string utf8) {
-  cJson j;
-  j.m_type = eType::String;
-  j.m_str = std::move(utf8);
-  return j;
-}
+cJson cJson::Text(std::string utf8) { return Make(eType::String, std::move(utf8)); }
 
 cJson cJson::Bool(bool v) {
   cJson j;
@@ -46,24 +43,11 @@ cJson cJson::Bool(bool v) {
   return j;
 }
 
-cJson cJson::NumberLiteral(std::string literal) {
-  cJson j;
-  j.m_type = eType::Number;
-  j.m_str = std::move(literal);
-  return j;
-}
+cJson cJson::NumberLiteral(std::string literal) { return Make(eType::Number, std::move(literal)); }
 
-cJson cJson::MakeArray() {
-  cJson j;
-  j.m_type = eType::Array;
-  return j;
-}
+cJson cJson::MakeArray() { return Make(eType::Array, {}); }
 
-cJson cJson::MakeObject() {
-  cJson j;
-  j.m_type = eType::Object;
-  return j;
-}
+cJson cJson::MakeObject() { return Make(eType::Object, {}); }
 
 bool cJson::GetInt(int64_t& v) const {
   if (m_type != eType::Number) return false;

@@ -47,6 +47,7 @@ class cJson {
   static bool Parse(std::string_view text, cJson& out, std::string& error);
 
  private:
+  static cJson Make(eType type, std::string text);
   void Write(std::string& out, int indent) const;
 
   eType m_type = eType::Null;

@@ -225,46 +225,40 @@ void cDataRecord::Load(cDataFile& file) {
   RegisterFields(version);
   const cRecordType& t = Type();
   const bool current = version == DATA_VERSION;
-  auto registeredOf = [&](const std::vector<const cFieldDesc*>& list) {
-    if (current) return static_cast<int32_t>(list.size());
-    int32_t n = 0;
-    for (const cFieldDesc* f : list) n += f->InVersion(version);
-    return n;
+  // Each table's count, checked against what the version registered, then
+  // its first `count` registered entries.
+  auto loadTable = [&](const std::vector<const cFieldDesc*>& list, const char* what, auto&& readAll, auto&& readOne) {
+    int32_t count = 0;
+    if (!file.ReadI32(count)) return;
+    int32_t registered = static_cast<int32_t>(list.size());
+    if (!current) {
+      registered = 0;
+      for (const cFieldDesc* f : list) registered += f->InVersion(version);
+    }
+    if (count > registered) {
+      file.Fail(std::string(t.name) + " declares " + std::to_string(count) + " " + what + ", version " +
+                std::to_string(version) + " has " + std::to_string(registered));
+      return;
+    }
+    if (current && count == registered && readAll()) return;
+    int32_t i = 0;
+    for (const cFieldDesc* f : list) {
+      if (i >= count) break;
+      if (!f->InVersion(version)) continue;
+      readOne(*f);
+      ++i;
+    }
   };
-  int32_t n = 0;
-  if (file.ReadI32(n)) {
-    const int32_t registered = registeredOf(t.numeric);
-    if (n > registered) {
-      file.Fail(std::string(t.name) + " declares " + std::to_string(n) + " numeric fields, version " +
-                std::to_string(version) + " has " + std::to_string(registered));
-    } else if (current && n == registered) {
-      for (const cRecordType::cRun& run : t.currentRuns) file.Read(reinterpret_cast<char*>(this) + run.offset, run.bytes);
-    } else {
-      int32_t i = 0;
-      for (const cFieldDesc* f : t.numeric) {
-        if (i >= n) break;
-        if (!f->InVersion(version)) continue;
-        file.Read(At(*f), f->Bytes());
-        ++i;
-      }
-    }
-  }
-  int32_t s = 0;
-  if (file.ReadI32(s)) {
-    const int32_t registered = registeredOf(t.strings);
-    if (s > registered) {
-      file.Fail(std::string(t.name) + " declares " + std::to_string(s) + " strings, version " +
-                std::to_string(version) + " has " + std::to_string(registered));
-    } else {
-      int32_t i = 0;
-      for (const cFieldDesc* f : t.strings) {
-        if (i >= s) break;
-        if (!f->InVersion(version)) continue;
-        file.ReadString(*static_cast<std::string*>(At(*f)), file.StripCR());
-        ++i;
-      }
-    }
-  }
+  loadTable(
+      t.numeric, "numeric fields",
+      [&] {
+        for (const cRecordType::cRun& run : t.currentRuns) file.Read(reinterpret_cast<char*>(this) + run.offset, run.bytes);
+        return true;
+      },
+      [&](const cFieldDesc& f) { file.Read(At(f), f.Bytes()); });
+  loadTable(
+      t.strings, "strings", [] { return false; },
+      [&](const cFieldDesc& f) { file.ReadString(*static_cast<std::string*>(At(f)), file.StripCR()); });
   for (const cFieldDesc* f : t.sections) {
     if (!file.Ok()) break;
     if (f->InVersion(version)) LoadSection(file, *this, *f);

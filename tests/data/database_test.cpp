@@ -169,7 +169,8 @@ TEST(LoadDatabase, CountZeroKeepsTheListAndTheFirstBadFileStopsWithItsName) {
   cDatabase db2;
   ASSERT_FALSE(LoadDatabase(db2));
   ASSERT_EQ(seen.boxes.size(), 1u);
-  EXPECT_NE(seen.boxes[0].find("Effect.dat の読み込みに失敗しました！\n実行ファイル"), std::string::npos);
+  EXPECT_EQ(seen.boxes[0],
+            "data\\database\\Effect.dat の読み込みに失敗しました！\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。");
   EXPECT_TRUE(db2.m_Bgms.empty());  // never reached
 
   p.dir.Write("data/database/Effect.dat", TableFile(904, std::vector<cEffect>(1)));
