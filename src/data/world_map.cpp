@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "data/diagnostics.h"
 #include "platform/text_encoding.h"
 
 namespace m4::data {
@@ -74,18 +73,12 @@ const cRecordType& cWorldMap::StaticType() {
 }
 
 bool cWorldMap::SetSize(int32_t w, int32_t h) {
-  if (w <= 0 || h <= 0) {
-    // A negative size is refused like a zero one: the grid cannot hold it.
-    Diagnostics().Report("SetSize()で 0 を指定しました！");
-    return false;
-  }
+  // A zero size is refused (the editor's trace says "SetSize()で 0 を指定しました！";
+  // the player's trace is off), and so is a negative one: no grid can hold it.
+  if (w <= 0 || h <= 0) return false;
   std::vector<int32_t> before;
   const int32_t oldW = m_nWidth, oldH = m_nHeight, oldShift = m_nPitchShift;
-  if (!m_Grid.empty()) {
-    before.swap(m_Grid);
-    Diagnostics().Report("nBeforeWidth = " + std::to_string(oldW) + ",nBeforePitch = " + std::to_string(m_nPitch) +
-                         ",nBeforePitch_Shift = " + std::to_string(oldShift));
-  }
+  before.swap(m_Grid);
   int32_t shift = 0;
   for (uint32_t rest = static_cast<uint32_t>(w - 1); rest > 0; rest >>= 1) ++shift;
   m_nWidth = w;

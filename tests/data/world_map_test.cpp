@@ -19,22 +19,20 @@ TEST(WorldMap, SetSizeChoosesThePowerOfTwoPitch) {
     EXPECT_EQ(m.m_nPitchShift, c.shift);
     EXPECT_EQ(m.m_Grid.size(), static_cast<size_t>(c.h * c.pitch));
   }
-  test::cCapture seen;
   cWorldMap m;
+  ASSERT_TRUE(m.SetSize(3, 3));
   EXPECT_FALSE(m.SetSize(0, 15));
   EXPECT_FALSE(m.SetSize(20, -1));
-  EXPECT_EQ(seen.reports, std::vector<std::string>(2, "SetSize()で 0 を指定しました！"));
-  EXPECT_TRUE(m.m_Grid.empty());
+  EXPECT_EQ(m.m_nWidth, 3);
+  EXPECT_EQ(m.m_Grid.size(), 12u);
 }
 
 TEST(WorldMap, ResizingKeepsTheOverlappingTopLeftCells) {
-  test::cCapture seen;
   cWorldMap m;
   ASSERT_TRUE(m.SetSize(40, 30));
   for (int32_t y = 0; y < 30; ++y)
     for (int32_t x = 0; x < 40; ++x) m.m_Grid[(static_cast<size_t>(y) << m.m_nPitchShift) + x] = y * 100 + x;
   ASSERT_TRUE(m.SetSize(20, 15));
-  EXPECT_EQ(seen.reports.back(), "nBeforeWidth = 40,nBeforePitch = 64,nBeforePitch_Shift = 6");
   EXPECT_EQ(m.Cell(0, 0), 0);
   EXPECT_EQ(m.Cell(19, 14), 1419);
   EXPECT_EQ(m.Cell(7, 3), 307);
