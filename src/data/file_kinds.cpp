@@ -26,6 +26,29 @@ bool Finish(cDataFile& f, std::string& error) {
   return false;
 }
 
+std::string Brief(const cJson& j) {
+  if (j.IsArray()) return std::to_string(j.Items().size()) + " entries";
+  if (j.IsObject()) return "{...}";
+  std::string text = j.Dump();
+  text.pop_back();
+  return text;
+}
+
+// The places where two text forms differ, as "path: before -> after".
+void Diff(const cJson& a, const cJson& b, const std::string& path, std::vector<std::string>& out) {
+  if (a.IsObject() && b.IsObject()) {
+    for (const auto& member : a.Members())
+      if (const cJson* other = b.Get(member.first)) Diff(member.second, *other, path + "." + member.first, out);
+    return;
+  }
+  if (a.IsArray() && b.IsArray() && a.Items().size() == b.Items().size()) {
+    for (size_t i = 0; i < a.Items().size(); ++i)
+      Diff(a.Items()[i], b.Items()[i], path + "[" + std::to_string(i) + "]", out);
+    return;
+  }
+  if (a.Dump() != b.Dump()) out.push_back(path + ": " + Brief(a) + " -> " + Brief(b));
+}
+
 // Whole-file shapes: a record image, or a bare list of entries (database tables).
 template <class T>
 struct tRecordFile {
@@ -142,14 +165,16 @@ struct tKind {
                     (f->Version() < DATA_VERSION ? " (upgraded on load)" : ""));
     Shape::Notes(content, notes);
     if (!f->AtEnd()) notes.push_back(std::to_string(f->Remaining()) + " bytes after the end of the data");
-    // What a load changes in a current file (validation, fix-ups) shows as a
-    // difference between the file and its image saved again.
-    if (f->Version() == DATA_VERSION) {
-      auto w = OpenDataBytesForWrite(DATA_VERSION);
-      Shape::Save(*w, content);
-      std::string again = w->Bytes();
-      if (w->Ok() && again != bytes.substr(0, bytes.size() - f->Remaining()))
-        notes.push_back("the load changed values (out-of-range values were corrected)");
+    // What the load changed (upgrades, fix-ups, corrections of out-of-range
+    // values): the file as stored against the file as loaded, field by field.
+    auto stored = Open(bytes, true, error);
+    C asStored{};
+    Shape::Load(*stored, asStored);
+    if (stored->Ok()) {
+      std::vector<std::string> changes;
+      Diff(Shape::ToJson(asStored, DATA_VERSION), Shape::ToJson(content, DATA_VERSION), Shape::kKey, changes);
+      for (size_t i = 0; i < changes.size() && i < 40; ++i) notes.push_back("changed on load: " + changes[i]);
+      if (changes.size() > 40) notes.push_back("... " + std::to_string(changes.size() - 40) + " more changes");
     }
     return true;
   }

@@ -135,7 +135,8 @@ TEST(FileKinds, UpgradeSavesOldFilesAtTheCurrentVersion) {
   EXPECT_EQ(back[1].m_aParam[4], 8);
   std::vector<std::string> notes;
   ASSERT_TRUE(KindByName("ScrEffect")->check(f->Bytes(), notes, error));
-  EXPECT_EQ(notes[0], "version 510 (upgraded on load)");
+  EXPECT_EQ(notes, (std::vector<std::string>{"version 510 (upgraded on load)", "2 entries",
+                                              "changed on load: entries[1].params[4]: 0 -> 8"}));
 }
 
 TEST(FileKinds, BadTextAndBadFilesAreRefusedWithAReason) {
