@@ -2,7 +2,8 @@
 # Builds the data-file fuzz targets with clang in their own build folder and
 # runs each one briefly over a generated seed corpus.
 #   scripts/fuzz-smoke.sh [SECONDS_PER_TARGET]   (default 5; FUZZ_BUILD picks the folder)
-# A longer run by hand: build-fuzz/tests/fuzz/m4fuzz_System -max_total_time=600 corpus/System
+# A longer run by hand, after it:
+#   build-fuzz/tests/fuzz/m4fuzz_System -max_total_time=600 build-fuzz/fuzz-corpus/System
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
@@ -25,7 +26,9 @@ for target in "$fuzz"/m4fuzz_*; do
   kind=${name#m4fuzz_}
   corpus="$build/fuzz-corpus/$kind"
   mkdir -p "$corpus"
+  # A failing input is kept in the build folder as fuzz-<Kind>-crash-<hash>.
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="$build/fuzz-$kind-" \
       "$corpus" "$seeds/$kind" >"$build/fuzz-$kind.log" 2>&1; then
     echo "fuzz $kind: ok"
   else
