@@ -1,0 +1,301 @@
+#include "data/file_kinds.h"
+
+#include "data/database.h"
+#include "data/record_json.h"
+#include "data/system_data.h"
+#include "data/user_data.h"
+#include "data/world_map.h"
+#include "platform/project_paths.h"
+
+namespace m4::data {
+
+namespace {
+
+std::unique_ptr<cDataFile> Open(const std::string& bytes, bool asStored, std::string& error) {
+  auto f = OpenDataBytesForRead(bytes, "", asStored);
+  if (!f) {
+    error = bytes.size() < 4 ? "shorter than its version header"
+                             : "version " + std::to_string(g_nFileVersion) + " is newer than " + std::to_string(DATA_VERSION);
+  }
+  return f;
+}
+
+bool Finish(cDataFile& f, std::string& error) {
+  if (f.Ok()) return true;
+  error = f.Problem();
+  return false;
+}
+
+std::string Brief(const cJson& j) {
+  if (j.IsArray()) return std::to_string(j.Items().size()) + " entries";
+  if (j.IsObject()) return "{...}";
+  std::string text = j.Dump();
+  text.pop_back();
+  return text;
+}
+
+// The places where two text forms differ, as "path: before -> after".
+void Diff(const cJson& a, const cJson& b, const std::string& path, std::vector<std::string>& out) {
+  if (a.IsObject() && b.IsObject()) {
+    for (const auto& member : a.Members())
+      if (const cJson* other = b.Get(member.first)) Diff(member.second, *other, path + "." + member.first, out);
+    return;
+  }
+  if (a.IsArray() && b.IsArray() && a.Items().size() == b.Items().size()) {
+    for (size_t i = 0; i < a.Items().size(); ++i)
+      Diff(a.Items()[i], b.Items()[i], path + "[" + std::to_string(i) + "]", out);
+    return;
+  }
+  if (a.Dump() != b.Dump()) out.push_back(path + ": " + Brief(a) + " -> " + Brief(b));
+}
+
+// Whole-file shapes: a record image, or a bare list of entries (database tables).
+template <class T>
+struct tRecordFile {
+  using tContent = T;
+  static void Load(cDataFile& f, T& r) { r.Load(f); }
+  static void Save(cDataFile& f, T& r) { r.Save(f); }
+  static cJson ToJson(const T& r, int32_t v) { return RecordToJson(r, v); }
+  static bool FromJson(T& r, const cJson& j, int32_t v, std::string& e) { return RecordFromJson(r, j, v, e); }
+  static constexpr const char* kKey = "record";
+  static void Notes(const T&, std::vector<std::string>&) {}
+};
+
+template <class T>
+struct tTableFile {
+  using tContent = std::vector<T>;
+  static void Load(cDataFile& f, tContent& list) { LoadTableFile(f, list); }
+  static void Save(cDataFile& f, tContent& list) { SaveTableFile(f, list); }
+  static cJson ToJson(const tContent& list, int32_t v) {
+    cJson a = cJson::MakeArray();
+    for (const T& e : list) a.Push(RecordToJson(e, v));
+    return a;
+  }
+  static bool FromJson(tContent& list, const cJson& j, int32_t v, std::string& e) {
+    if (!j.IsArray()) {
+      e = "entries: expected an array";
+      return false;
+    }
+    list.assign(j.Items().size(), T());
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!RecordFromJson(list[i], j.Items()[i], v, e)) {
+        e = "entries[" + std::to_string(i) + "] " + e;
+        return false;
+      }
+    return true;
+  }
+  static constexpr const char* kKey = "entries";
+  static void Notes(const tContent& list, std::vector<std::string>& notes) {
+    notes.push_back(std::to_string(list.size()) + " entries");
+  }
+};
+
+template <class Shape, const char* Name>
+struct tKind {
+  using C = typename Shape::tContent;
+
+  static bool Dump(const std::string& bytes, cJson& out, std::string& error) {
+    auto f = Open(bytes, true, error);
+    if (!f) return false;
+    C content{};
+    Shape::Load(*f, content);
+    if (!Finish(*f, error)) return false;
+    out = cJson::MakeObject();
+    out.Set("kind", cJson::Text(Name));
+    out.Set("version", cJson::Int(f->Version()));
+    out.Set(Shape::kKey, Shape::ToJson(content, f->Version()));
+    // Bytes after the image: kept so that the file packs back as it was.
+    if (!f->AtEnd()) {
+      std::string rest(f->Remaining(), '\0');
+      f->Read(rest.data(), rest.size());
+      out.Set("trailing", cJson::Text(ToHex(rest)));
+    }
+    return true;
+  }
+
+  static bool Pack(const cJson& in, std::string& bytes, std::string& error) {
+    const cJson* version = in.Get("version");
+    const cJson* body = in.Get(Shape::kKey);
+    int64_t v;
+    if (!version || !version->GetInt(v) || v < INT32_MIN || v > DATA_VERSION) {
+      error = "version: expected a number up to " + std::to_string(DATA_VERSION);
+      return false;
+    }
+    if (!body) {
+      error = std::string("missing \"") + Shape::kKey + "\"";
+      return false;
+    }
+    C content{};
+    if (!Shape::FromJson(content, *body, static_cast<int32_t>(v), error)) return false;
+    auto f = OpenDataBytesForWrite(static_cast<int32_t>(v));
+    Shape::Save(*f, content);
+    if (const cJson* trailing = in.Get("trailing")) {
+      std::string rest;
+      if (!trailing->IsString() || !FromHex(trailing->Str(), rest)) {
+        error = "trailing: expected hex bytes";
+        return false;
+      }
+      f->Write(rest.data(), rest.size());
+    }
+    if (!Finish(*f, error)) return false;
+    bytes = f->Bytes();
+    return true;
+  }
+
+  static bool Upgrade(const std::string& in, std::string& out, std::string& error) {
+    auto f = Open(in, false, error);
+    if (!f) return false;
+    C content{};
+    Shape::Load(*f, content);
+    if (!Finish(*f, error)) return false;
+    auto w = OpenDataBytesForWrite(DATA_VERSION);
+    Shape::Save(*w, content);
+    if (!Finish(*w, error)) return false;
+    out = w->Bytes();
+    return true;
+  }
+
+  static bool Check(const std::string& bytes, std::vector<std::string>& notes, std::string& error) {
+    auto f = Open(bytes, false, error);
+    if (!f) return false;
+    C content{};
+    Shape::Load(*f, content);
+    if (!Finish(*f, error)) return false;
+    notes.push_back("version " + std::to_string(f->Version()) +
+                    (f->Version() < DATA_VERSION ? " (upgraded on load)" : ""));
+    Shape::Notes(content, notes);
+    if (!f->AtEnd()) notes.push_back(std::to_string(f->Remaining()) + " bytes after the end of the data");
+    // What the load changed (upgrades, fix-ups, corrections of out-of-range
+    // values): the file as stored against the file as loaded, field by field.
+    auto stored = Open(bytes, true, error);
+    C asStored{};
+    Shape::Load(*stored, asStored);
+    if (stored->Ok()) {
+      std::vector<std::string> changes;
+      Diff(Shape::ToJson(asStored, DATA_VERSION), Shape::ToJson(content, DATA_VERSION), Shape::kKey, changes);
+      for (size_t i = 0; i < changes.size() && i < 40; ++i) notes.push_back("changed on load: " + changes[i]);
+      if (changes.size() > 40) notes.push_back("... " + std::to_string(changes.size() - 40) + " more changes");
+    }
+    return true;
+  }
+
+  static cFileKind Row(const char* fileName) { return {Name, fileName, &Dump, &Pack, &Upgrade, &Check}; }
+};
+
+// KeyConfig.dat: a raw block, no version.
+struct cKeyConfigKind {
+  static bool Dump(const std::string& bytes, cJson& out, std::string& error) {
+    cKeyConfig c;
+    if (!cKeyConfig::FromBytes(bytes, c)) {
+      error = "expected " + std::to_string(cKeyConfig::kBytes) + " bytes, found " + std::to_string(bytes.size());
+      return false;
+    }
+    out = cJson::MakeObject();
+    out.Set("kind", cJson::Text("KeyConfig"));
+    cJson keys = cJson::MakeArray();
+    for (const cKeyAssign& k : c.m_Keys) {
+      cJson e = cJson::MakeObject();
+      e.Set("device", cJson::Int(k.m_nDevice));
+      e.Set("code", cJson::Int(k.m_nCode));
+      e.Set("extra", cJson::Int(k.m_nExtra));
+      keys.Push(std::move(e));
+    }
+    out.Set("keys", std::move(keys));
+    out.Set("count", cJson::Int(c.m_nCount));
+    out.Set("joysticks", cJson::Int(c.m_nJoysticks));
+    out.Set("use", cJson::Int(c.m_nUse));
+    return true;
+  }
+
+  static bool Pack(const cJson& in, std::string& bytes, std::string& error) {
+    cKeyConfig c;
+    auto num = [&](const cJson* j, int64_t lo, int64_t hi, int64_t& v) {
+      return j && j->GetInt(v) && v >= lo && v <= hi;
+    };
+    const cJson* keys = in.Get("keys");
+    if (!keys || !keys->IsArray() || keys->Items().size() != 12) {
+      error = "keys: expected 12 entries";
+      return false;
+    }
+    for (size_t i = 0; i < 12; ++i) {
+      const cJson& k = keys->Items()[i];
+      int64_t d, code, extra;
+      if (!num(k.Get("device"), INT32_MIN, INT32_MAX, d) || !num(k.Get("code"), 0, 65535, code) ||
+          !num(k.Get("extra"), 0, 65535, extra)) {
+        error = "keys[" + std::to_string(i) + "]: bad entry";
+        return false;
+      }
+      c.m_Keys[i] = {static_cast<int32_t>(d), static_cast<uint16_t>(code), static_cast<uint16_t>(extra)};
+    }
+    int64_t count, joy, use;
+    if (!num(in.Get("count"), INT32_MIN, INT32_MAX, count) || !num(in.Get("joysticks"), INT32_MIN, INT32_MAX, joy) ||
+        !num(in.Get("use"), INT32_MIN, INT32_MAX, use)) {
+      error = "count, joysticks and use: expected numbers";
+      return false;
+    }
+    c.m_nCount = static_cast<int32_t>(count);
+    c.m_nJoysticks = static_cast<int32_t>(joy);
+    c.m_nUse = static_cast<int32_t>(use);
+    bytes = c.ToBytes();
+    return true;
+  }
+
+  static bool Upgrade(const std::string& in, std::string& out, std::string& error) {
+    cJson j;
+    if (!Dump(in, j, error)) return false;
+    out = in;
+    return true;
+  }
+
+  static bool Check(const std::string& bytes, std::vector<std::string>& notes, std::string& error) {
+    cJson j;
+    if (!Dump(bytes, j, error)) return false;
+    notes.push_back("108 bytes");
+    return true;
+  }
+};
+
+constexpr char kSystem[] = "System", kWorldMap[] = "WorldMap", kOption[] = "Option", kBoot[] = "Boot",
+               kWindow[] = "Window", kAnimeSet[] = "AnimeSet", kAnime[] = "Anime", kBmpCharaExc[] = "BmpCharaExc",
+               kSwordType[] = "SwordType", kEffect[] = "Effect", kCharaEffect[] = "CharaEffect",
+               kScrEffect[] = "ScrEffect", kPicture[] = "Picture", kSound[] = "Sound", kBgm[] = "Bgm";
+
+}  // namespace
+
+const std::vector<cFileKind>& FileKinds() {
+  static const std::vector<cFileKind> kinds = {
+      tKind<tRecordFile<cSystemData>, kSystem>::Row("System.dat"),
+      tKind<tRecordFile<cWorldMap>, kWorldMap>::Row("WorldMap.dat"),
+      tKind<tTableFile<cAnimeSet>, kAnimeSet>::Row("AnimeSet.dat"),
+      tKind<tTableFile<cAnime>, kAnime>::Row("Anime.dat"),
+      tKind<tTableFile<cBmpCharaExc>, kBmpCharaExc>::Row("Bmp_CharaExc.dat"),
+      tKind<tTableFile<cSwordType>, kSwordType>::Row("SwordType.dat"),
+      tKind<tTableFile<cEffect>, kEffect>::Row("Effect.dat"),
+      tKind<tTableFile<cCharaEffect>, kCharaEffect>::Row("CharaEffect.dat"),
+      tKind<tTableFile<cScrEffect>, kScrEffect>::Row("ScrEffect.dat"),
+      tKind<tTableFile<cPicture>, kPicture>::Row("Picture.dat"),
+      tKind<tTableFile<cSound>, kSound>::Row("Sound.dat"),
+      tKind<tTableFile<cBgm>, kBgm>::Row("Bgm.dat"),
+      tKind<tRecordFile<cOption>, kOption>::Row("Option.dat"),
+      tKind<tRecordFile<cBootChoice>, kBoot>::Row("Boot.dat"),
+      tKind<tRecordFile<cWindowPlace>, kWindow>::Row("Window.dat"),
+      {"KeyConfig", "KeyConfig.dat", &cKeyConfigKind::Dump, &cKeyConfigKind::Pack, &cKeyConfigKind::Upgrade,
+       &cKeyConfigKind::Check},
+  };
+  return kinds;
+}
+
+const cFileKind* KindByName(std::string_view name) {
+  for (const cFileKind& k : FileKinds())
+    if (platform::FoldCase(k.name) == platform::FoldCase(name)) return &k;
+  return nullptr;
+}
+
+const cFileKind* KindForFile(const std::filesystem::path& path) {
+  const std::string name = platform::FoldCase(path.filename().string());
+  for (const cFileKind& k : FileKinds())
+    if (platform::FoldCase(k.fileName) == name) return &k;
+  return nullptr;
+}
+
+}  // namespace m4::data

@@ -1,0 +1,315 @@
+#include "data/record.h"
+
+#include <cstring>
+
+#include "platform/text_encoding.h"
+
+namespace m4::data {
+
+const cFieldDesc* cRecordType::Find(std::string_view n) const {
+  for (const cFieldDesc& f : fields)
+    if (n == f.name) return &f;
+  return nullptr;
+}
+
+void cRecordType::Index() {
+  numeric.clear();
+  strings.clear();
+  sections.clear();
+  currentRuns.clear();
+  for (const cFieldDesc& f : fields) {
+    if (f.IsSection()) {
+      sections.push_back(&f);
+    } else if (f.kind == eFieldKind::String) {
+      strings.push_back(&f);
+    } else {
+      numeric.push_back(&f);
+      if (!currentRuns.empty() && currentRuns.back().offset + currentRuns.back().bytes == f.offset)
+        currentRuns.back().bytes += f.Bytes();
+      else
+        currentRuns.push_back({f.offset, f.Bytes()});
+    }
+  }
+}
+
+const cRecordType* cDataRecord::EmptyType() {
+  static const cRecordType t = [] {
+    cRecordType e;
+    e.name = "Empty";
+    return e;
+  }();
+  return &t;
+}
+
+void cDataRecord::RegisterFields(int32_t version) { Use(*EmptyType(), version); }
+
+int64_t GetInt(const void* p, const cFieldDesc& f, int i) {
+  const char* c = static_cast<const char*>(p) + static_cast<size_t>(i) * f.width;
+  switch (f.width) {
+    case 1: return f.isSigned ? int64_t{*reinterpret_cast<const int8_t*>(c)} : int64_t{*reinterpret_cast<const uint8_t*>(c)};
+    case 2: {
+      int16_t v;
+      std::memcpy(&v, c, 2);
+      return f.isSigned ? int64_t{v} : int64_t{static_cast<uint16_t>(v)};
+    }
+    default: {
+      int32_t v;
+      std::memcpy(&v, c, 4);
+      return f.isSigned ? int64_t{v} : int64_t{static_cast<uint32_t>(v)};
+    }
+  }
+}
+
+void SetInt(void* p, const cFieldDesc& f, int64_t value, int i) {
+  char* c = static_cast<char*>(p) + static_cast<size_t>(i) * f.width;
+  // Two's-complement truncation to the field's width, as the file holds it.
+  uint32_t v = static_cast<uint32_t>(static_cast<uint64_t>(value));
+  std::memcpy(c, &v, f.width);
+}
+
+double GetReal(const void* p, int i) {
+  double v;
+  std::memcpy(&v, static_cast<const char*>(p) + static_cast<size_t>(i) * 8, 8);
+  return v;
+}
+
+void SetReal(void* p, double value, int i) { std::memcpy(static_cast<char*>(p) + static_cast<size_t>(i) * 8, &value, 8); }
+
+cFieldDesc Str(const char* name, cMemberAt<std::string> at, const char* utf8Default, int32_t from) {
+  cFieldDesc d;
+  d.name = name;
+  d.kind = eFieldKind::String;
+  d.offset = at.offset;
+  d.from = from;
+  d.defStr = platform::Utf8ToCp932(utf8Default);
+  return d;
+}
+
+void cDataRecord::ResetToDefaults() {
+  RegisterFields(DATA_VERSION);
+  for (const cFieldDesc& f : Type().fields) {
+    if (f.kind == eFieldKind::String) static_cast<std::string*>(At(f))->clear();
+    else if (!f.IsSection()) std::memset(At(f), 0, f.Bytes());
+  }
+}
+
+void cDataRecord::ApplyDefaults() {
+  for (const cFieldDesc& f : Type().fields) {
+    if (f.kind == eFieldKind::String) {
+      *static_cast<std::string*>(At(f)) = f.defStr;
+    } else if (f.def != 0 && !f.IsSection()) {
+      for (int i = 0; i < f.count; ++i) {
+        if (f.kind == eFieldKind::Real) SetReal(At(f), f.def, i);
+        else SetInt(At(f), f, static_cast<int64_t>(f.def), i);
+      }
+    }
+  }
+  if (Type().defaults) Type().defaults(*this);
+}
+
+void cDataRecord::InitRecord() {
+  ResetToDefaults();
+  ApplyDefaults();
+}
+
+void cDataRecord::CopyFrom(const cDataRecord& other) {
+  RegisterFields(DATA_VERSION);
+  if (&Type() != &other.Type()) return;
+  for (const cFieldDesc& f : Type().fields) {
+    if (f.kind == eFieldKind::String) *static_cast<std::string*>(At(f)) = *static_cast<const std::string*>(other.At(f));
+    else if (!f.IsSection()) std::memcpy(At(f), other.At(f), f.Bytes());
+  }
+}
+
+std::vector<DATAFIELD> cDataRecord::NumericFields() {
+  std::vector<DATAFIELD> out;
+  for (const cFieldDesc& f : Type().fields)
+    if (!f.IsSection() && f.kind != eFieldKind::String && f.InVersion(m_nVersion))
+      out.push_back({At(f), f.count, static_cast<int8_t>(f.width)});
+  return out;
+}
+
+std::vector<STRFIELD> cDataRecord::StringFields() {
+  std::vector<STRFIELD> out;
+  for (const cFieldDesc& f : Type().fields)
+    if (f.kind == eFieldKind::String && f.InVersion(m_nVersion)) out.push_back({static_cast<std::string*>(At(f))});
+  return out;
+}
+
+namespace {
+
+// Smallest image of one list element: its two counts (plus the tag of tagged lists).
+size_t MinElementBytes(eResize resize) { return resize == eResize::RefillTagged ? 12 : 8; }
+
+void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
+  void* p = rec.At(f);
+  switch (f.kind) {
+    case eFieldKind::List:
+      LoadRecordList(file, p, *f.list, f.resize);
+      break;
+    case eFieldKind::Numbers: {
+      int32_t n;
+      if (!file.ReadCount(n, f.width) || n <= 0) return;
+      f.numbers->resize(p, static_cast<size_t>(n));
+      file.Read(f.numbers->data(p), static_cast<size_t>(n) * f.width);
+      break;
+    }
+    case eFieldKind::Strings: {
+      int32_t n;
+      if (!file.ReadCount(n, 4) || n <= 0) return;
+      auto& v = *static_cast<std::vector<std::string>*>(p);
+      v.resize(static_cast<size_t>(n));
+      for (std::string& s : v)
+        if (!file.ReadString(s, false)) return;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
+  const void* p = rec.At(f);
+  switch (f.kind) {
+    case eFieldKind::List:
+      SaveRecordList(file, p, *f.list, f.resize);
+      break;
+    case eFieldKind::Numbers: {
+      size_t n = f.numbers->size(p);
+      file.WriteI32(static_cast<int32_t>(n));
+      file.Write(f.numbers->data(const_cast<void*>(p)), n * f.width);
+      break;
+    }
+    case eFieldKind::Strings: {
+      const auto& v = *static_cast<const std::vector<std::string>*>(p);
+      file.WriteI32(static_cast<int32_t>(v.size()));
+      for (const std::string& s : v) file.WriteString(s);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize resize) {
+  int32_t n;
+  if (!file.ReadCount(n, MinElementBytes(resize))) return;
+  if (resize == eResize::Keep) {
+    if (n <= 0) return;
+  } else {
+    ops.resize(vec, 0);
+  }
+  if (n > 0) ops.resize(vec, static_cast<size_t>(n));
+  for (int32_t i = 0; i < n && file.Ok(); ++i) {
+    if (resize == eResize::RefillTagged) {
+      int32_t tag;
+      file.ReadI32(tag);
+    }
+    ops.at(vec, static_cast<size_t>(i)).Load(file);
+  }
+}
+
+void SaveRecordList(cDataFile& file, const void* vec, const cListOps& ops, eResize resize) {
+  size_t n = ops.size(vec);
+  file.WriteI32(static_cast<int32_t>(n));
+  for (size_t i = 0; i < n; ++i) {
+    if (resize == eResize::RefillTagged) file.WriteI32(0);
+    ops.at(const_cast<void*>(vec), i).Save(file);
+  }
+}
+
+void cDataRecord::Load(cDataFile& file) {
+  const int32_t version = file.Version();
+  RegisterFields(version);
+  const cRecordType& t = Type();
+  const bool current = version == DATA_VERSION;
+  // Each table's count, checked against what the version registered, then
+  // its first `count` registered entries.
+  auto loadTable = [&](const std::vector<const cFieldDesc*>& list, const char* what, auto&& readAll, auto&& readOne) {
+    int32_t count = 0;
+    if (!file.ReadI32(count)) return;
+    int32_t registered = static_cast<int32_t>(list.size());
+    if (!current) {
+      registered = 0;
+      for (const cFieldDesc* f : list) registered += f->InVersion(version);
+    }
+    if (count > registered) {
+      file.Fail(std::string(t.name) + " declares " + std::to_string(count) + " " + what + ", version " +
+                std::to_string(version) + " has " + std::to_string(registered));
+      return;
+    }
+    if (current && count == registered && readAll()) return;
+    int32_t i = 0;
+    for (const cFieldDesc* f : list) {
+      if (i >= count) break;
+      if (!f->InVersion(version)) continue;
+      readOne(*f);
+      ++i;
+    }
+  };
+  loadTable(
+      t.numeric, "numeric fields",
+      [&] {
+        for (const cRecordType::cRun& run : t.currentRuns) file.Read(reinterpret_cast<char*>(this) + run.offset, run.bytes);
+        return true;
+      },
+      [&](const cFieldDesc& f) { file.Read(At(f), f.Bytes()); });
+  loadTable(
+      t.strings, "strings", [] { return false; },
+      [&](const cFieldDesc& f) { file.ReadString(*static_cast<std::string*>(At(f)), file.StripCR()); });
+  for (const cFieldDesc* f : t.sections) {
+    if (!file.Ok()) break;
+    if (f->InVersion(version)) LoadSection(file, *this, *f);
+  }
+  if (!current) RegisterFields(DATA_VERSION);
+  if (file.Ok() && file.Upgrades() && t.upgrade) t.upgrade(*this, file);
+}
+
+void cDataRecord::Save(cDataFile& file) {
+  const int32_t version = file.Version();
+  RegisterFields(version);
+  const cRecordType& t = Type();
+  int32_t n = 0, s = 0;
+  for (const cFieldDesc& f : t.fields) {
+    if (!f.InVersion(version)) continue;
+    if (f.kind == eFieldKind::String) ++s;
+    else if (!f.IsSection()) ++n;
+  }
+  file.WriteI32(n);
+  for (const cFieldDesc& f : t.fields)
+    if (!f.IsSection() && f.kind != eFieldKind::String && f.InVersion(version)) file.Write(At(f), f.Bytes());
+  file.WriteI32(s);
+  for (const cFieldDesc& f : t.fields) {
+    if (f.kind != eFieldKind::String || !f.InVersion(version)) continue;
+    std::string& str = *static_cast<std::string*>(At(f));
+    // The value ends at its first NUL, as the file cannot hold more.
+    size_t nul = str.find('\0');
+    if (nul != std::string::npos) str.resize(nul);
+    file.WriteString(str);
+  }
+  for (const cFieldDesc& f : t.fields)
+    if (f.IsSection() && f.InVersion(version)) SaveSection(file, *this, f);
+  if (version != DATA_VERSION) RegisterFields(DATA_VERSION);
+}
+
+bool cDataRecord::LoadFromFile(const std::filesystem::path& path) {
+  auto file = OpenDataFileForRead(path);
+  if (!file) return false;
+  std::unique_ptr<cDataRecord> before = Type().clone ? Type().clone(*this) : nullptr;
+  Load(*file);
+  bool ok = file->Ok();
+  CloseDataFile(file);
+  if (!ok && before) Type().assign(*this, *before);
+  return ok;
+}
+
+bool cDataRecord::SaveToFile(const std::filesystem::path& path) {
+  auto file = OpenDataFileForWrite(path);
+  if (!file) return false;
+  Save(*file);
+  return CloseDataFile(file);
+}
+
+}  // namespace m4::data

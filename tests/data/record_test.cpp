@@ -1,0 +1,300 @@
+// The record image, the file framing, version upgrades and hostile input.
+#include <gtest/gtest.h>
+
+#include "data/record.h"
+#include "data_test_util.h"
+
+namespace m4::data {
+namespace {
+
+using test::cBytes;
+using test::Hex;
+
+// A record with every field width, a field added in the middle by a later
+// version, and a string added later.
+class cSample : public tRecord<cSample> {
+ public:
+  cSample() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cSample>("Sample",
+        {Num("a", M4_AT(cSample, a), 7), Num("mid", M4_AT(cSample, mid), 42, 300), Num("b", M4_AT(cSample, b)),
+         Num("c", M4_AT(cSample, c)), Num("d", M4_AT(cSample, d), 0.5), Num("arr", M4_AT(cSample, arr)),
+         Str("s", M4_AT(cSample, s), "x"), Str("late", M4_AT(cSample, late), "", 500)});
+    return t;
+  }
+  void RegisterFields(int32_t version) override {
+    ++registrations;
+    tRecord::RegisterFields(version);
+  }
+  int32_t a = 0;
+  int32_t mid = 0;
+  int16_t b = 0;
+  uint8_t c = 0;
+  double d = 0;
+  int32_t arr[2]{};
+  std::string s, late;
+  int registrations = 0;
+};
+
+class cOneString : public tRecord<cOneString> {
+ public:
+  cOneString() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cOneString>("OneString", {Str("s", M4_AT(cOneString, s))});
+    return t;
+  }
+  std::string s;
+};
+
+class cNothing : public tRecord<cNothing> {
+ public:
+  cNothing() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cNothing>("Nothing", {});
+    return t;
+  }
+};
+
+// The record image without the file header.
+template <class R>
+std::string Image(R& r) {
+  return test::SaveImage(r).substr(4);
+}
+
+TEST(RecordImage, StringsAndEmptyRecordHaveTheirExactBytes) {
+  cOneString abc, empty;
+  abc.s = "abc";
+  EXPECT_EQ(Hex(Image(abc)), "00 00 00 00 01 00 00 00 04 00 00 00 61 62 63 00");
+  EXPECT_EQ(Hex(Image(empty)), "00 00 00 00 01 00 00 00 01 00 00 00");
+  cNothing nothing;
+  EXPECT_EQ(Hex(Image(nothing)), "00 00 00 00 00 00 00 00");
+  EXPECT_EQ(Hex(test::SaveImage(nothing).substr(0, 4)), "88 03 00 00");  // 904
+}
+
+TEST(RecordImage, SaveLoadGivesEqualMembersWithoutCarriageReturns) {
+  cSample in;
+  in.a = -5;
+  in.mid = 1234567;
+  in.b = -300;
+  in.c = 250;
+  in.d = -1.25;
+  in.arr[0] = 1;
+  in.arr[1] = 2;
+  in.s = "line1\r\nline2\r";
+  in.late = test::Sj("日本語");
+  cSample out;
+  ASSERT_TRUE(test::LoadImage(out, test::SaveImage(in)));
+  EXPECT_EQ(out.a, -5);
+  EXPECT_EQ(out.mid, 1234567);
+  EXPECT_EQ(out.b, -300);
+  EXPECT_EQ(out.c, 250);
+  EXPECT_EQ(out.d, -1.25);
+  EXPECT_EQ(out.arr[1], 2);
+  EXPECT_EQ(out.s, "line1\nline2");
+  EXPECT_EQ(out.late, in.late);
+  // Read as stored (the data tool), the CR bytes stay.
+  auto f = OpenDataBytesForRead(test::SaveImage(in), "t", true);
+  cSample raw;
+  raw.Load(*f);
+  EXPECT_EQ(raw.s, in.s);
+}
+
+TEST(RecordImage, CurrentVersionIsReadWithOneRegistrationOlderWithTwo) {
+  cSample r;
+  std::string file = test::SaveImage(r);
+  r.registrations = 0;
+  ASSERT_TRUE(test::LoadImage(r, file));
+  EXPECT_EQ(r.registrations, 1);
+  EXPECT_EQ(r.RegisteredVersion(), DATA_VERSION);
+
+  std::string old = test::SaveImage(r, 200);
+  r.registrations = 0;
+  ASSERT_TRUE(test::LoadImage(r, old));
+  EXPECT_EQ(r.registrations, 2);
+  EXPECT_EQ(r.RegisteredVersion(), DATA_VERSION);
+}
+
+TEST(RecordImage, OlderFileKeepsNewFieldsAndSavesThemInTheirCurrentPlace) {
+  // Version 200: a, b, c, d, arr; strings: s. No "mid", no "late".
+  std::string v200 = cBytes().I32(200).I32(5).I32(11).I16(3).U8(4).F64(2.0).I32(8).I32(9).I32(1).Str("q");
+  cSample r;
+  r.late = "kept";
+  ASSERT_TRUE(test::LoadImage(r, v200));
+  EXPECT_EQ(r.a, 11);
+  EXPECT_EQ(r.mid, 42);  // default of a field that version 200 lacked
+  EXPECT_EQ(r.late, "kept");
+  EXPECT_EQ(r.arr[1], 9);
+  std::string expected = cBytes().I32(904).I32(6).I32(11).I32(42).I16(3).U8(4).F64(2.0).I32(8).I32(9)
+                             .I32(2).Str("q").Str("kept");
+  EXPECT_EQ(Hex(test::SaveImage(r)), Hex(expected));
+}
+
+TEST(RecordImage, FewerEntriesThanRegisteredLeaveTheRestAlone) {
+  std::string file = cBytes().I32(904).I32(1).I32(99).I32(0);
+  cSample r;
+  ASSERT_TRUE(test::LoadImage(r, file));
+  EXPECT_EQ(r.a, 99);
+  EXPECT_EQ(r.mid, 42);
+  EXPECT_EQ(r.s, "x");
+}
+
+TEST(FileFraming, NewerAndNegativeVersionsAreRefusedWithTheNewerWording) {
+  for (int32_t version : {905, -1, INT32_MIN}) {
+    SCOPED_TRACE(version);
+    test::cTempDir dir;
+    dir.Write("f.dat", cBytes().I32(version).I32(0).I32(0));
+    cSample r;
+    r.a = 1;
+    EXPECT_FALSE(r.LoadFromFile(dir / "f.dat"));
+    EXPECT_EQ(g_bNewerFile, 1);
+    EXPECT_EQ(r.a, 1);
+    test::cCapture seen;
+    ReportLoadFailure("data/System.dat");
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0],
+              "data/System.dat の読み込みに失敗しました！\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。");
+    EXPECT_EQ(seen.reports, seen.boxes);
+  }
+  // The next open resets the flag: an older file and a missing one say the plain wording.
+  EXPECT_FALSE(OpenDataBytesForRead(cBytes().I32(905), "x"));
+  EXPECT_TRUE(OpenDataBytesForRead(cBytes().I32(903), "x"));
+  EXPECT_EQ(g_bNewerFile, 0);
+  EXPECT_EQ(LoadFailureText("a.dat"), "a.dat の読み込みに失敗しました！");
+  cSample r;
+  EXPECT_FALSE(r.LoadFromFile("/nonexistent/dir/x.dat"));
+  EXPECT_EQ(g_bNewerFile, 0);
+}
+
+TEST(FileFraming, HostileImagesFailWithoutTouchingTheRecord) {
+  const std::string head = cBytes().I32(904);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"no header", "\x88\x03"},
+      {"no count", head},
+      {"field cut short", cBytes().Append(head).I32(1).I16(5)},
+      {"more numeric entries than the version has", cBytes().Append(head).I32(7)},
+      {"more strings than the version has", cBytes().Append(head).I32(0).I32(3)},
+      {"string length 0", cBytes().Append(head).I32(0).I32(1).I32(0)},
+      {"negative string length", cBytes().Append(head).I32(0).I32(1).I32(-5)},
+      {"string past the end", cBytes().Append(head).I32(0).I32(1).I32(2000000000).Str("abc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::cTempDir dir;
+    dir.Write("f.dat", c.bytes);
+    cSample r;
+    r.a = 123;
+    r.s = "before";
+    EXPECT_FALSE(r.LoadFromFile(dir / "f.dat"));
+    EXPECT_EQ(r.a, 123);
+    EXPECT_EQ(r.s, "before");
+  }
+}
+
+// A composite with each resize variant.
+class cHolder : public tRecord<cHolder> {
+ public:
+  cHolder() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cHolder>("Holder",
+        {Section("refill", M4_AT(cHolder, refill), 0, eResize::Refill),
+         Section("keep", M4_AT(cHolder, keep), 0, eResize::Keep),
+         Section("tagged", M4_AT(cHolder, tagged), 0, eResize::RefillTagged),
+         Section("bytes", M4_AT(cHolder, bytes)), Section("texts", M4_AT(cHolder, texts))},
+        [](cDataRecord& r) {
+          auto& h = static_cast<cHolder&>(r);
+          h.refill.resize(2);
+          h.keep.resize(3);
+          h.keep[2].s = "third";
+          h.bytes = {1, 2, 3};
+        });
+    return t;
+  }
+  std::vector<cOneString> refill, keep, tagged;
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> texts;
+};
+
+TEST(CompositeLists, EachResizeVariantReadsAndWritesItsOwnWay) {
+  cBytes one;
+  one.I32(0).I32(1).Str("e");
+  std::string file = cBytes()
+                         .I32(904).I32(0).I32(0)
+                         .I32(1).Append(one)              // refill: one element
+                         .I32(0)                          // keep: count 0 leaves three
+                         .I32(2).I32(0).Append(one).I32(0).Append(one)  // tagged
+                         .I32(-1)                         // bytes: kept
+                         .I32(2).Str("t1").Str("");
+  cHolder h;
+  ASSERT_TRUE(test::LoadImage(h, file));
+  EXPECT_EQ(h.refill.size(), 1u);
+  ASSERT_EQ(h.keep.size(), 3u);
+  EXPECT_EQ(h.keep[2].s, "third");
+  EXPECT_EQ(h.tagged.size(), 2u);
+  EXPECT_EQ(h.bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(h.texts, (std::vector<std::string>{"t1", ""}));
+
+  // Keep with a smaller positive count drops from the end and loads over the rest.
+  std::string shrink = cBytes().I32(904).I32(0).I32(0).I32(0).I32(1).Append(one).I32(0).I32(0).I32(0);
+  ASSERT_TRUE(test::LoadImage(h, shrink));
+  ASSERT_EQ(h.keep.size(), 1u);
+  EXPECT_EQ(h.keep[0].s, "e");
+  EXPECT_TRUE(h.refill.empty());
+
+  // Written back, tagged elements carry their zero and the image reads the same.
+  cHolder again;
+  ASSERT_TRUE(test::LoadImage(again, test::SaveImage(h)));
+  EXPECT_EQ(test::SaveImage(again), test::SaveImage(h));
+}
+
+TEST(CompositeLists, HugeCountsFailAtOnce) {
+  std::string file = cBytes().I32(904).I32(0).I32(0).I32(2000000000);
+  file.resize(100, '\0');
+  cHolder h;
+  EXPECT_FALSE(test::LoadImage(h, file));
+  std::string bytes = cBytes().I32(904).I32(0).I32(0).I32(0).I32(0).I32(0).I32(2000000000);
+  bytes.resize(100, '\0');
+  EXPECT_FALSE(test::LoadImage(h, bytes));
+}
+
+TEST(RecordBase, ResetZeroesAndCopyFromCopiesFieldsOnly) {
+  cSample a;
+  EXPECT_EQ(a.a, 7);
+  EXPECT_EQ(a.s, "x");
+  a.ResetToDefaults();
+  EXPECT_EQ(a.a, 0);
+  EXPECT_EQ(a.d, 0.0);
+  EXPECT_EQ(a.s, "");
+  cSample b;
+  b.a = 9;
+  b.late = "l";
+  a.CopyFrom(b);
+  EXPECT_EQ(a.a, 9);
+  EXPECT_EQ(a.late, "l");
+  EXPECT_EQ(a.NumericFields().size(), 6u);
+  EXPECT_EQ(a.StringFields().size(), 2u);
+}
+
+TEST(SaveToFile, ReplacesAtomicallyAndKeepsTheOldFileOnFailure) {
+  test::cTempDir dir;
+  cOneString r;
+  r.s = "first";
+  ASSERT_TRUE(r.SaveToFile(dir / "f.dat"));
+  std::string first = dir.Read("f.dat");
+  r.s.assign(kMaxSavedString + 1, 'x');  // too long for the editor's buffer
+  EXPECT_FALSE(r.SaveToFile(dir / "f.dat"));
+  EXPECT_EQ(dir.Read("f.dat"), first);
+  r.s.assign(kMaxSavedString, 'x');
+  EXPECT_TRUE(r.SaveToFile(dir / "f.dat"));
+  EXPECT_FALSE(r.SaveToFile(dir / "missing" / "f.dat"));
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  // A NUL inside a string ends it in the file.
+  r.s = std::string("ab\0cd", 5);
+  EXPECT_EQ(Hex(Image(r)), "00 00 00 00 01 00 00 00 03 00 00 00 61 62 00");
+}
+
+}  // namespace
+}  // namespace m4::data

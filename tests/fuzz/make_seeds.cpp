@@ -1,0 +1,36 @@
+// Writes seed files for the fuzz targets: for every kind, default images at
+// several versions, into OUT/<Kind>/.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/data_file.h"
+#include "data/file_kinds.h"
+#include "data/user_data.h"
+#include "platform/atomic_file.h"
+
+using namespace m4::data;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: m4fuzz_seeds OUT\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  for (const cFileKind& k : FileKinds()) {
+    std::filesystem::create_directories(out / k.name);
+    int n = 0;
+    for (int version : {DATA_VERSION, 800, 500, 180, 100}) {
+      for (const char* body : {"\"record\":{}", "\"entries\":[{},{}]"}) {
+        std::string text = std::string("{\"kind\":\"") + k.name + "\",\"version\":" + std::to_string(version) + "," +
+                           body + "}";
+        cJson json;
+        std::string error, bytes;
+        if (!cJson::Parse(text, json, error) || !k.pack(json, bytes, error)) continue;
+        m4::platform::WriteFileAtomically(out / k.name / ("seed" + std::to_string(n++)), bytes);
+      }
+    }
+  }
+  m4::platform::WriteFileAtomically(out / "KeyConfig" / "seed0", cKeyConfig::Defaults().ToBytes());
+  return 0;
+}

@@ -1,0 +1,99 @@
+// morvane4-data: the project's data files as text and back.
+//   dump [--kind K] FILE       the file as JSON on standard output
+//   pack JSON OUT              the file that the JSON describes
+//   upgrade [--kind K] IN OUT  loaded as the player loads it, saved at the current version
+//   check [--kind K] FILE      loaded as the player loads it; what it found
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/data_file.h"
+#include "data/file_kinds.h"
+#include "platform/atomic_file.h"
+
+using namespace m4::data;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: morvane4-data dump [--kind K] FILE\n"
+               "       morvane4-data pack JSON OUT\n"
+               "       morvane4-data upgrade [--kind K] IN OUT\n"
+               "       morvane4-data check [--kind K] FILE\n"
+               "kinds:");
+  for (const cFileKind& k : FileKinds()) std::fprintf(stderr, " %s (%s)", k.name, k.fileName);
+  std::fprintf(stderr, "\n");
+  return 2;
+}
+
+int Fail(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "morvane4-data: %s: %s\n", file.c_str(), why.c_str());
+  return 1;
+}
+
+bool Read(const std::string& path, std::string& bytes) { return m4::platform::ReadWholeFile(path, bytes); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string kindName;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--kind") {
+      kindName = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      break;
+    }
+  }
+  if (args.empty()) return Usage();
+  const std::string command = args[0];
+  auto kindOf = [&](const std::string& file) -> const cFileKind* {
+    return kindName.empty() ? KindForFile(file) : KindByName(kindName);
+  };
+
+  if (command == "dump" && args.size() == 2) {
+    const cFileKind* kind = kindOf(args[1]);
+    if (!kind) return Fail(args[1], "unknown kind of file (use --kind)");
+    std::string bytes, error;
+    if (!Read(args[1], bytes)) return Fail(args[1], "cannot be read");
+    cJson json;
+    if (!kind->dump(bytes, json, error)) return Fail(args[1], error);
+    std::string text = json.Dump();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (command == "pack" && args.size() == 3) {
+    std::string text, error, bytes;
+    if (!Read(args[1], text)) return Fail(args[1], "cannot be read");
+    cJson json;
+    if (!cJson::Parse(text, json, error)) return Fail(args[1], error);
+    const cJson* k = json.Get("kind");
+    const cFileKind* kind = k && k->IsString() ? KindByName(k->Str()) : nullptr;
+    if (!kind) return Fail(args[1], "missing or unknown \"kind\"");
+    if (!kind->pack(json, bytes, error)) return Fail(args[1], error);
+    if (!m4::platform::WriteFileAtomically(args[2], bytes)) return Fail(args[2], "cannot be written");
+    return 0;
+  }
+  if (command == "upgrade" && args.size() == 3) {
+    const cFileKind* kind = kindOf(args[1]);
+    if (!kind) return Fail(args[1], "unknown kind of file (use --kind)");
+    std::string in, out, error;
+    if (!Read(args[1], in)) return Fail(args[1], "cannot be read");
+    if (!kind->upgrade(in, out, error)) return Fail(args[1], error);
+    if (!m4::platform::WriteFileAtomically(args[2], out)) return Fail(args[2], "cannot be written");
+    return 0;
+  }
+  if (command == "check" && args.size() == 2) {
+    const cFileKind* kind = kindOf(args[1]);
+    if (!kind) return Fail(args[1], "unknown kind of file (use --kind)");
+    std::string bytes, error;
+    if (!Read(args[1], bytes)) return Fail(args[1], "cannot be read");
+    std::vector<std::string> notes;
+    if (!kind->check(bytes, notes, error)) return Fail(args[1], error);
+    std::printf("%s: %s: ok\n", args[1].c_str(), kind->name);
+    for (const std::string& n : notes) std::printf("  %s\n", n.c_str());
+    return 0;
+  }
+  return Usage();
+}
