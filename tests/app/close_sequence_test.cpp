@@ -17,7 +17,7 @@ namespace {
 struct cTestPlayer {
   explicit cTestPlayer(platform::AnswerPolicy answer)
       : platform(platform::MakeHeadlessBackend(answer)) {
-    ReportOpen(dir.Path() / "Report_Game.txt");
+    ReportOpen(dir.path() / "Report_Game.txt");
     app.platform = &platform;
     platform::Install(&platform);
     InstallApp(&app);
@@ -35,7 +35,7 @@ struct cTestPlayer {
     platform::Install(nullptr);
   }
   int QuestionsAsked() const {
-    std::string log = test::ReadFile(dir.Path() / "Report_Game.txt");
+    std::string log = test::ReadFile(dir.path() / "Report_Game.txt");
     int n = 0;
     for (std::size_t at = 0; (at = log.find("[終了確認]", at)) != std::string::npos; ++at) ++n;
     return n;
@@ -115,7 +115,7 @@ TEST(CloseSequence, MessageBoxFromAWorkerIsShownByTheMainThreadAndLogged) {
   }
   worker.join();
   EXPECT_EQ(answer.load(), platform::IDNO);
-  EXPECT_NE(test::ReadFile(p.dir.Path() / "Report_Game.txt").find("MessageBox [確認] 続けますか？ -> No"),
+  EXPECT_NE(test::ReadFile(p.dir.path() / "Report_Game.txt").find("MessageBox [確認] 続けますか？ -> No"),
             std::string::npos);
 }
 

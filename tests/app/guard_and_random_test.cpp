@@ -23,7 +23,7 @@ TEST(CrtRandom, ReproducesTheWindowsRuntimeSequence) {
 
 struct GuardTest : ::testing::Test {
   GuardTest() : platform(platform::MakeHeadlessBackend(platform::AnswerPolicy::Yes)) {
-    ReportOpen(dir.Path() / "Report_Game.txt");
+    ReportOpen(dir.path() / "Report_Game.txt");
     platform.MainQueue().SetOwner(std::this_thread::get_id());
     platform::Install(&platform);
   }
@@ -48,7 +48,7 @@ TEST_F(GuardTest, OutOfRangeVectorIndexLogsReturnsTheFirstElementAndAsksToClose)
   EXPECT_EQ(At(v, -1), 7);
   std::vector<double> empty;
   At(empty, 0) = 5.0;  // a harmless placeholder, never memory outside the vector
-  EXPECT_EQ(test::ReadFile(dir.Path() / "Report_Game.txt"),
+  EXPECT_EQ(test::ReadFile(dir.path() / "Report_Game.txt"),
             "err V[3] ( 3 , 4 )\nerr V[-1] ( 3 , 4 )\nerr V[0] ( 0 , 8 )\n");
 }
 
@@ -61,7 +61,7 @@ TEST_F(GuardTest, OutOfRangeListIndexGivesAZeroPlaceholder) {
   EXPECT_EQ(l.front(), 4);
   EXPECT_EQ(AtList(l, 5), 0);
   EXPECT_TRUE(CloseRequested());
-  EXPECT_EQ(test::ReadFile(dir.Path() / "Report_Game.txt"), "err L[2] ( 2 , 564 )\nerr L[5] ( 2 , 564 )\n");
+  EXPECT_EQ(test::ReadFile(dir.path() / "Report_Game.txt"), "err L[2] ( 2 , 564 )\nerr L[5] ( 2 , 564 )\n");
 }
 
 }  // namespace

@@ -39,33 +39,33 @@ TEST(PlayerProcess, CommandLineAnswersAndRefusals) {
 
 TEST(PlayerProcess, StartFailuresEndQuicklyWithAReasonAndANonZeroCode) {
   cTempDir dir;
-  auto missing = RunProcess(Player({"--headless", "--frames", "120", (dir.Path() / "nowhere").string()}), kTimeoutMs);
+  auto missing = RunProcess(Player({"--headless", "--frames", "120", (dir.path() / "nowhere").string()}), kTimeoutMs);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
 
-  auto empty = RunProcess(Player({"--headless", "--frames", "120", dir.Path().string()}), kTimeoutMs);
+  auto empty = RunProcess(Player({"--headless", "--frames", "120", dir.path().string()}), kTimeoutMs);
   EXPECT_FALSE(empty.timedOut);
   EXPECT_EQ(empty.exitCode, 1);
   EXPECT_NE(empty.err.find("「data」フォルダの作成に失敗"), std::string::npos) << empty.err;
   EXPECT_EQ(std::count(empty.err.begin(), empty.err.end(), '\n'), 1) << "one line: " << empty.err;
 
-  std::string report = ReadFile(dir.Path() / "Report_Game.txt");
+  std::string report = ReadFile(dir.path() / "Report_Game.txt");
   EXPECT_EQ(FirstLine(report), "App : ver 904");
   // The headless run answered the error box and logged it.
   EXPECT_NE(report.find("MessageBox [エラー] 「data」フォルダの作成に失敗"), std::string::npos) << report;
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EC_Game.txt")) << "no trace log unless asked for";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "EC_Game.txt")) << "no trace log unless asked for";
 }
 
 TEST(PlayerProcess, MinimalProjectRunsTheFramesAskedForAndExitsCleanly) {
   cTempDir dir;
-  MakeMinimalProject(dir.Path());
-  auto r = RunProcess(Player({"--headless", "--frames", "120", "--screenshot-at", "1,120,500", dir.Path().string()}),
+  MakeMinimalProject(dir.path());
+  auto r = RunProcess(Player({"--headless", "--frames", "120", "--screenshot-at", "1,120,500", dir.path().string()}),
                       kTimeoutMs);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  std::string report = ReadFile(dir.Path() / "Report_Game.txt");
+  std::string report = ReadFile(dir.path() / "Report_Game.txt");
   EXPECT_EQ(FirstLine(report), "App : ver 904");
   EXPECT_NE(report.find("Frames run : 120\n"), std::string::npos) << report;
-  const auto shots = dir.Path() / "user_data" / "screenshots";
+  const auto shots = dir.path() / "user_data" / "screenshots";
   for (const char* name : {"frame-000001.png", "frame-000120.png"})
     EXPECT_EQ(ReadFile(shots / name).substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
   EXPECT_FALSE(std::filesystem::exists(shots / "frame-000500.png")) << "the run ended before frame 500";
@@ -84,21 +84,21 @@ pid_t LockHolder(const std::filesystem::path& lockFile) {
 
 TEST(PlayerProcess, SecondInstanceAsksAndOnYesEndsOnlyTheLockHolder) {
   cTempDir dir;
-  MakeMinimalProject(dir.Path());
-  const auto lockFile = dir.Path() / ".morvane4.lock";
-  cChild first(Player({"--headless", dir.Path().string()}));
+  MakeMinimalProject(dir.path());
+  const auto lockFile = dir.path() / ".morvane4.lock";
+  cChild first(Player({"--headless", dir.path().string()}));
   for (int i = 0; i < 2000 && LockHolder(lockFile) != first.Pid(); ++i) usleep(5000);
   ASSERT_EQ(LockHolder(lockFile), first.Pid());
 
-  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.Path().string()}), kTimeoutMs);
+  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.path().string()}), kTimeoutMs);
   EXPECT_EQ(no.exitCode, 0) << "the user chose to leave";
   EXPECT_TRUE(first.Running());
-  EXPECT_NE(ReadFile(dir.Path() / "Report_Game.txt").find("MessageBox [二重起動]"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.path() / "Report_Game.txt").find("MessageBox [二重起動]"), std::string::npos);
 
-  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.Path().string()}), kTimeoutMs);
+  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.path().string()}), kTimeoutMs);
   EXPECT_EQ(yes.exitCode, 0) << yes.err;
   EXPECT_EQ(first.Wait(5000), 0) << "the holder closed gracefully";
-  EXPECT_NE(ReadFile(dir.Path() / "Report_Game.txt").find("Frames run : 5"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.path() / "Report_Game.txt").find("Frames run : 5"), std::string::npos);
 }
 
 std::string RunWithNotices(const std::vector<std::string>& args, int& exitCode) {
@@ -118,18 +118,18 @@ std::string RunWithNotices(const std::vector<std::string>& args, int& exitCode) 
 
 TEST(PlayerProcess, TestPlayTellsTheEditorItsStartAndEnd) {
   cTempDir dir;
-  MakeMinimalProject(dir.Path());
-  std::filesystem::create_directories(dir.Path() / "data" / "stg4");
-  std::ofstream(dir.Path() / "data" / "stg4" / "Stage.stg4_000") << "x";
+  MakeMinimalProject(dir.path());
+  std::filesystem::create_directories(dir.path() / "data" / "stg4");
+  std::ofstream(dir.path() / "data" / "stg4" / "Stage.stg4_000") << "x";
   int code = -1;
   EXPECT_EQ(RunWithNotices({"--headless", "--frames", "10", "--test-play", "data/stg4/Stage.stg4_000",
-                            dir.Path().string()},
+                            dir.path().string()},
                            code),
             "start 1\nend 1\n");
   EXPECT_EQ(code, 0);
 
   cTempDir empty;
-  EXPECT_EQ(RunWithNotices({"--headless", "--test-play", "Stage.stg4_000", empty.Path().string()}, code),
+  EXPECT_EQ(RunWithNotices({"--headless", "--test-play", "Stage.stg4_000", empty.path().string()}, code),
             "start 1\nend 0\n");
   EXPECT_EQ(code, 1);
 }

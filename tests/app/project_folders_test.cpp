@@ -39,10 +39,10 @@ TEST(ProjectFolders, AWritableProjectKeepsItsOwnFolder) {
   test::cTempDir dir;
   cProjectFolders f;
   std::string error;
-  ASSERT_TRUE(ResolveProjectFolders(dir.Path().string(), f, error)) << error;
-  EXPECT_EQ(f.writable, std::filesystem::canonical(dir.Path()));
+  ASSERT_TRUE(ResolveProjectFolders(dir.path().string(), f, error)) << error;
+  EXPECT_EQ(f.writable, std::filesystem::canonical(dir.path()));
   EXPECT_FALSE(f.redirected);
-  EXPECT_FALSE(ResolveProjectFolders((dir.Path() / "missing").string(), f, error));
+  EXPECT_FALSE(ResolveProjectFolders((dir.path() / "missing").string(), f, error));
   EXPECT_NE(error.find("does not exist"), std::string::npos);
 }
 

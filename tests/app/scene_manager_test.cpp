@@ -98,7 +98,7 @@ TEST_F(SceneManagerTest, AThrownTextInBeginDoesNotStopTheFrame) {
 
 TEST_F(SceneManagerTest, ASceneThatCannotBeMadeReportsOutOfMemoryAndAsksToClose) {
   test::cTempDir dir;
-  ReportOpen(dir.Path() / "Report_Game.txt");
+  ReportOpen(dir.path() / "Report_Game.txt");
   platform::cPlatform platform(platform::MakeHeadlessBackend(platform::AnswerPolicy::Yes));
   platform.MainQueue().SetOwner(std::this_thread::get_id());
   platform::Install(&platform);
@@ -109,7 +109,7 @@ TEST_F(SceneManagerTest, ASceneThatCannotBeMadeReportsOutOfMemoryAndAsksToClose)
   ASSERT_TRUE(platform.MainQueue().Peek(m));
   EXPECT_EQ(m.id, WM_CLOSE);
   platform::Install(nullptr);
-  EXPECT_NE(test::ReadFile(dir.Path() / "Report_Game.txt").find("MessageBox [エラー] メモリが不足しています！ -> OK"),
+  EXPECT_NE(test::ReadFile(dir.path() / "Report_Game.txt").find("MessageBox [エラー] メモリが不足しています！ -> OK"),
             std::string::npos);
 }
 

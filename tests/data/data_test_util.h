@@ -8,6 +8,7 @@
 
 #include "data/data_file.h"
 #include "data/diagnostics.h"
+#include "support/temp_dir.h"
 
 namespace m4::test {
 
@@ -55,19 +56,6 @@ class cCapture : public data::cDiagnostics {
   bool answer = false;
 };
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class cTempDir {
- public:
-  cTempDir();
-  ~cTempDir();
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& rel) const { return m_path / rel; }
-  void Write(const std::string& rel, const std::string& bytes) const;
-  std::string Read(const std::string& rel) const;
-
- private:
-  std::filesystem::path m_path;
-};
 
 std::string Hex(const std::string& bytes);
 

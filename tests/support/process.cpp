@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -111,17 +110,6 @@ int cChild::Wait(int timeoutMs) {
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-}
-
-cTempDir::cTempDir() {
-  std::random_device rd;
-  m_path = std::filesystem::temp_directory_path() / ("m4test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(m_path);
-}
-
-cTempDir::~cTempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
 }
 
 }  // namespace m4::test

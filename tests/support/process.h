@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace m4::test {
 
 struct cProcessResult {
@@ -38,15 +40,5 @@ class cChild {
 std::string PlayerBinary();
 std::string ReadFile(const std::filesystem::path& path);
 
-// A fresh empty folder under the test temp dir, removed at destruction.
-class cTempDir {
- public:
-  cTempDir();
-  ~cTempDir();
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 }  // namespace m4::test
