@@ -38,6 +38,7 @@ test-sanitizers: bootstrap
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target morvane4 m4test_platform m4test_app
 	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_platform --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_app --gtest_brief=1
+	bash scripts/fuzz-smoke.sh 3
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

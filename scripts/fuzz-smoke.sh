@@ -25,7 +25,7 @@ for target in "$fuzz"/m4fuzz_*; do
   [ "$name" = m4fuzz_seeds ] && continue
   kind=${name#m4fuzz_}
   corpus="$build/fuzz-corpus/$kind"
-  mkdir -p "$corpus"
+  mkdir -p "$corpus" "$seeds/$kind"
   # A failing input is kept in the build folder as fuzz-<Kind>-crash-<hash>.
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
       -artifact_prefix="$build/fuzz-$kind-" \
