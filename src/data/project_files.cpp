@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "data/diagnostics.h"
 
@@ -25,9 +26,24 @@ platform::cProjectFolder& ProjectFolder() {
   return folder;
 }
 
-void InitPaths(const fs::path& projectRoot) {
+namespace {
+platform::cProjectFolder& UserFolder() {
+  static platform::cProjectFolder folder;
+  return folder;
+}
+}  // namespace
+
+void InitPaths(const fs::path& projectRoot, const fs::path& userRoot) {
   g_paths = cPaths{};
   ProjectFolder().SetRoot(projectRoot);
+  UserFolder().SetRoot(userRoot.empty() ? projectRoot : userRoot);
+}
+
+platform::cProjectFolder& FolderFor(std::string_view cp932Path) {
+  std::vector<std::string> parts;
+  if (platform::SplitProjectPath(cp932Path, parts) && platform::FoldCase(parts.front()) == "user_data")
+    return UserFolder();
+  return ProjectFolder();
 }
 
 const cPaths& Paths() { return g_paths; }
@@ -39,8 +55,9 @@ std::string FactoryCopy(std::string_view workingPath) {
 }
 
 fs::path ProjectFile(std::string_view cp932Path) {
-  if (auto found = ProjectFolder().Find(cp932Path)) return *found;
-  if (auto placed = ProjectFolder().Place(cp932Path)) return *placed;
+  platform::cProjectFolder& folder = FolderFor(cp932Path);
+  if (auto found = folder.Find(cp932Path)) return *found;
+  if (auto placed = folder.Place(cp932Path)) return *placed;
   return "err";
 }
 
@@ -51,14 +68,16 @@ std::string StorySavePath(int slot) {
 }
 
 void CreateFolders() {
-  for (const char* folder : kFolders) {
-    if (ProjectFolder().Find(folder)) continue;
-    if (auto p = ProjectFolder().Place(folder)) {
+  for (const char* name : kFolders) {
+    platform::cProjectFolder& folder = FolderFor(name);
+    if (folder.Find(name)) continue;
+    if (auto p = folder.Place(name)) {
       std::error_code ec;
       fs::create_directory(*p, ec);  // a failure shows later, when a file is opened there
     }
   }
   ProjectFolder().Forget();
+  UserFolder().Forget();
 }
 
 bool EnsureProjectData() {

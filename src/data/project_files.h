@@ -46,9 +46,13 @@ struct cPaths {
 std::string FactoryCopy(std::string_view workingPath);
 
 // Sets the project folder (the current folder by default) and the path table.
-void InitPaths(const std::filesystem::path& projectRoot = ".");
+// `userRoot` is where "user_data\..." lives: the project folder itself unless the
+// project is installed read-only and the player writes elsewhere.
+void InitPaths(const std::filesystem::path& projectRoot = ".", const std::filesystem::path& userRoot = {});
 const cPaths& Paths();
 platform::cProjectFolder& ProjectFolder();
+// The folder that holds a data path: the user folder for "user_data\...".
+platform::cProjectFolder& FolderFor(std::string_view cp932Path);
 
 // The file on disk that a project-relative data path names: the existing file
 // matched without regard to case, else where it would be created. A path that

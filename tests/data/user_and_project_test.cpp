@@ -69,6 +69,18 @@ TEST(ProjectFolder, FoldersAreCreatedOnceWhateverTheirCase) {
   EXPECT_EQ(ProjectFile("..\\outside.dat"), fs::path("err"));
 }
 
+TEST(ProjectFolder, UserDataCanLiveOutsideAReadOnlyProject) {
+  test::cTempDir project, user;
+  InitPaths(project.path(), user.path());
+  CreateFolders();
+  EXPECT_TRUE(fs::is_directory(user / "user_data" / "story"));
+  EXPECT_FALSE(fs::exists(project / "user_data"));
+  EXPECT_TRUE(fs::is_directory(project / "data" / "database"));
+  EXPECT_EQ(ProjectFile("User_Data\\Option.dat"), user / "user_data" / "Option.dat");
+  EXPECT_EQ(ProjectFile("data\\System.dat"), project / "data" / "System.dat");
+  InitPaths(".");
+}
+
 TEST(ProjectFolder, FactoryDataIsCopiedOnlyAfterYes) {
   struct Case {
     bool data, defaults, answer, result, asked, copied;
