@@ -8,7 +8,7 @@ project="$build/sample"
 if [ ! -d "$project/data" ]; then
   # The sample game is not built yet: a bare project still shows the screens.
   project="$build/sample-minimal"
-  mkdir -p "$project/data"
+  [ -f "$project/data/System.dat" ] || "$build/morvane4-data" new-project "$project" "Morvane4"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${SDL_VIDEODRIVER:-}" != "dummy" ]; then
   exec "$build/morvane4" "$@" "$project"

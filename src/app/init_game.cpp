@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/crt_random.h"
+#include "app/init_steps.h"
 #include "app/report_log.h"
 #include "platform/clock.h"
 #include "screens/scene_factory.h"
@@ -17,14 +18,6 @@ namespace {
 bool SeedRandom(cApp&) {
   GameRandom().Seed(platform::timeGetTime());
   return true;
-}
-
-// Until the factory-data copy exists, a project without its data folder cannot start.
-bool CheckProjectData(cApp& app) {
-  std::error_code ec;
-  if (fs::is_directory(app.folders.root / "data", ec)) return true;
-  FailStart(app, "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
-  return false;
 }
 
 bool ResetTimeBase(cApp& app) {
@@ -55,11 +48,6 @@ bool SetUpSceneManager(cApp& app) {
     };
   }
 #endif
-  return true;
-}
-
-bool SetWindowTitle(cApp& app) {
-  app.platform->Backend().SetTitle(app.folders.name);
   return true;
 }
 
@@ -105,13 +93,13 @@ bool StartFreeStage(cApp& app) {
 
 const cInitStep kInitSteps[] = {
     {"timer resolution and random seed", &SeedRandom},
-    {"data version, CR stripping, newer-file flag", nullptr},
+    {"data version, CR stripping, newer-file flag", &SetDataVersion},
     {"command parameter tables", nullptr},
-    {"project data folder from the factory copy", &CheckProjectData},
-    {"folder list", nullptr},
+    {"project data folder from the factory copy", &PrepareProjectData},
+    {"folder list", &MakeProjectFolders},
     {"time base", &ResetTimeBase},
-    {"databases and their lookup lists", nullptr},
-    {"data\\System.dat", nullptr},
+    {"databases", &LoadDatabases},
+    {"data\\System.dat", &LoadSystemData},
     {"System.ini", nullptr},
     {"drawing-mode choice", nullptr},
     {"stage from the editor", &TakeEditorStage},
@@ -122,7 +110,7 @@ const cInitStep kInitSteps[] = {
     {"time base again", &ResetTimeBase},
     {"display back-end", nullptr},
     {"texture failure message", nullptr},
-    {"window placement from user_data\\Window.dat", nullptr},
+    {"window placement from user_data\\Window.dat", &RestoreWindowPlacement},
     {"show the window", &ShowWindow},
     {"display report", &TraceDisplayUp},
     {"screen palette and transparent colour", nullptr},
@@ -130,15 +118,16 @@ const cInitStep kInitSteps[] = {
     {"loading screen", nullptr},
     {"first bitmaps", nullptr},
     {"fonts", nullptr},
-    {"joystick masks and key configuration", nullptr},
-    {"user_data\\Option.dat", nullptr},
+    {"joystick masks and key configuration", &LoadKeyConfiguration},
+    {"user_data\\Option.dat", &LoadOptions},
     {"8-bit colour conversion table", nullptr},
     {"MIDI path in full screen", &MusicOffInFullScreen},
     {"music player", nullptr},
     {"sound-effect tables", nullptr},
     {"sound device", nullptr},
     {"sound-effect volume", nullptr},
-    {"world map and common palette", nullptr},
+    {"world map", &LoadWorldMap},
+    {"common palette", nullptr},
     {"run data", nullptr},
     {"direct play of a stage", &StartFreeStage},
 };
@@ -146,6 +135,7 @@ const cInitStep kInitSteps[] = {
 }  // namespace
 
 bool InitGame(cApp& app) {
+  if (!app.hooks.saveWindowPlacement) app.hooks.saveWindowPlacement = &SaveWindowPlacement;
   for (const cInitStep& step : kInitSteps) {
     if (!step.run) continue;
     if (!step.run(app)) {

@@ -71,6 +71,40 @@ TEST(PlayerProcess, MinimalProjectRunsTheFramesAskedForAndExitsCleanly) {
   EXPECT_FALSE(std::filesystem::exists(shots / "frame-000500.png")) << "the run ended before frame 500";
 }
 
+TEST(PlayerProcess, MissingProjectFilesFailTheStartWithTheirMessage) {
+  struct Case { const char* remove; const char* message; };
+  const Case cases[] = {
+      {"data/database/Bgm.dat", "データベースの読み込みに失敗…"},
+      {"data/System.dat", "data\\System.dat の読み込みに失敗…"},
+      {"data/WorldMap.dat", "data\\WorldMap.dat のロードに失敗！"},
+  };
+  for (const Case& c : cases) {
+    cTempDir dir;
+    MakeMinimalProject(dir.path());
+    std::filesystem::remove(dir / c.remove);
+    auto r = RunProcess(Player({"--headless", "--frames", "5", dir.path().string()}), kTimeoutMs);
+    EXPECT_EQ(r.exitCode, 1) << c.remove;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.remove << ": " << r.err;
+  }
+}
+
+TEST(PlayerProcess, FactoryDataIsCopiedOnYesAndTheWindowPlaceIsSavedAtClose) {
+  cTempDir dir;
+  MakeMinimalProject(dir / "default");
+  std::filesystem::rename(dir / "default" / "data", dir / "factory");
+  std::filesystem::remove_all(dir / "default");
+  std::filesystem::rename(dir / "factory", dir / "default");
+
+  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.path().string()}), kTimeoutMs);
+  EXPECT_EQ(no.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+
+  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.path().string()}), kTimeoutMs);
+  EXPECT_EQ(yes.exitCode, 0) << yes.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "System.dat"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "user_data" / "Window.dat"));
+}
+
 pid_t LockHolder(const std::filesystem::path& lockFile) {
   int fd = open(lockFile.c_str(), O_RDWR);
   if (fd < 0) return 0;

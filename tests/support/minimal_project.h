@@ -1,5 +1,6 @@
 #pragma once
-// The smallest project folder the player starts on, made in a test's own folder.
+// The smallest project folder the player starts on, made in a test's own folder:
+// project settings, the ten database tables and the world map, all defaults.
 #include <filesystem>
 
 namespace m4::test {

@@ -3,13 +3,16 @@
 //   pack JSON OUT              the file that the JSON describes
 //   upgrade [--kind K] IN OUT  loaded as the player loads it, saved at the current version
 //   check [--kind K] FILE      loaded as the player loads it; what it found
+//   new-project DIR [TITLE]    a project of default data the player starts on
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "data/data_file.h"
 #include "data/file_kinds.h"
+#include "data/new_project.h"
 #include "platform/atomic_file.h"
+#include "platform/text_encoding.h"
 
 using namespace m4::data;
 
@@ -21,6 +24,7 @@ int Usage() {
                "       morvane4-data pack JSON OUT\n"
                "       morvane4-data upgrade [--kind K] IN OUT\n"
                "       morvane4-data check [--kind K] FILE\n"
+               "       morvane4-data new-project DIR [TITLE]\n"
                "kinds:");
   for (const cFileKind& k : FileKinds()) std::fprintf(stderr, " %s (%s)", k.name, k.fileName);
   std::fprintf(stderr, "\n");
@@ -93,6 +97,12 @@ int main(int argc, char** argv) {
     if (!kind->check(bytes, notes, error)) return Fail(args[1], error);
     std::printf("%s: %s: ok\n", args[1].c_str(), kind->name);
     for (const std::string& n : notes) std::printf("  %s\n", n.c_str());
+    return 0;
+  }
+  if (command == "new-project" && (args.size() == 2 || args.size() == 3)) {
+    std::string error;
+    const std::string title = m4::platform::Utf8ToCp932(args.size() == 3 ? args[2] : std::string("New game"));
+    if (!WriteNewProject(args[1], title, error)) return Fail(error, "cannot be written");
     return 0;
   }
   return Usage();

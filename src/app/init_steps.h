@@ -1,0 +1,22 @@
+#pragma once
+// The start-up steps that bring up one subsystem each; the order lives in the
+// step table of InitGame.
+#include "app/app.h"
+
+namespace m4::app {
+
+// Project data.
+bool SetDataVersion(cApp& app);
+bool PrepareProjectData(cApp& app);
+bool MakeProjectFolders(cApp& app);
+bool LoadDatabases(cApp& app);
+bool LoadSystemData(cApp& app);
+bool SetWindowTitle(cApp& app);
+bool RestoreWindowPlacement(cApp& app);
+bool LoadKeyConfiguration(cApp& app);
+bool LoadOptions(cApp& app);
+bool LoadWorldMap(cApp& app);
+// The close sequence's record of the window.
+void SaveWindowPlacement(const platform::cWindowPlacement& placement);
+
+}  // namespace m4::app
