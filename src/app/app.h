@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "app/command_line.h"
@@ -59,10 +58,6 @@ struct cApp {
   std::atomic<bool> frameLimitReached{false};
   // The message of the step that failed the start, for the one-line reason.
   std::string startFailure;
-
-  // A window title written by the game thread for the main thread to apply.
-  std::mutex titleMutex;
-  std::string pendingTitle;
 };
 
 // The running player (set by the entry point or a test).

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/crt_random.h"
+#include "app/display.h"
 #include "app/init_steps.h"
 #include "app/report_log.h"
 #include "platform/clock.h"
@@ -38,16 +39,6 @@ bool SetUpSceneManager(cApp& app) {
   sm.m_bVSync = app.ini.nVSync == 1;
   sm.m_nShowFps = app.ini.nShowFps;
   sm.SetFactory(&screens::MakeScene);
-  if (!sm.Hooks().frameSource) sm.Hooks().frameSource = &screens::PlaceholderFrame;
-#ifndef NDEBUG
-  // Debug builds show the frame-rate figures in the title until text can be drawn.
-  if (!sm.Hooks().drawFpsText) {
-    sm.Hooks().drawFpsText = [&app](int fps, int average) {
-      std::lock_guard lock(app.titleMutex);
-      app.pendingTitle = app.folders.name + "  " + Format("FPS%2d(%2d)", fps, average);
-    };
-  }
-#endif
   return true;
 }
 
@@ -108,16 +99,15 @@ const cInitStep kInitSteps[] = {
     {"display settings", nullptr},
     {"window title", &SetWindowTitle},
     {"time base again", &ResetTimeBase},
-    {"display back-end", nullptr},
-    {"texture failure message", nullptr},
+    {"display back-end, screen palette and transparent colour", &StartDisplay},
+    {"texture failure message", &SetTextureFailureMessage},
     {"window placement from user_data\\Window.dat", &RestoreWindowPlacement},
     {"show the window", &ShowWindow},
     {"display report", &TraceDisplayUp},
-    {"screen palette and transparent colour", nullptr},
     {"pacing mode", &ChoosePacing},
-    {"loading screen", nullptr},
-    {"first bitmaps", nullptr},
-    {"fonts", nullptr},
+    {"loading screen", &ShowLoadingScreen},
+    {"first bitmaps", &LoadFirstBitmaps},
+    {"fonts", &CreateFonts},
     {"joystick masks and key configuration", &LoadKeyConfiguration},
     {"user_data\\Option.dat", &LoadOptions},
     {"8-bit colour conversion table", nullptr},
@@ -148,15 +138,15 @@ bool InitGame(cApp& app) {
 }
 
 void ExitGame(cApp& app) {
-  // Font counters, sound, music, fonts, surfaces and the display back-end are
-  // released here by their subsystems, in that order around the scenes.
-  if (platform::cThread::AbandonedCount() == 0) {
-    app.scenes.ReleaseAll();
-  } else {
-    // A thread that would not stop may still be inside a scene; leave the scenes
-    // to the end of the process.
-    ReportLine("ExitGame: scenes left to process exit (a thread did not stop)");
+  // Sound and music are released here by their subsystems, before the scenes.
+  if (platform::cThread::AbandonedCount() != 0) {
+    // A thread that would not stop may still be inside a scene or drawing; leave
+    // the scenes and the display to the end of the process.
+    ReportLine("ExitGame: scenes and display left to process exit (a thread did not stop)");
+    return;
   }
+  app.scenes.ReleaseAll();
+  StopDisplay();
 }
 
 }  // namespace m4::app

@@ -1,7 +1,6 @@
 #include "app/main_loop.h"
 
 #include <csignal>
-#include <utility>
 #include <vector>
 
 #include "app/app_messages.h"
@@ -62,10 +61,6 @@ int MainMessageLoop(cApp& app) {
       backend.WaitForEvents(10);
     }
     if (!backend.IsHeadless()) {
-      {
-        std::lock_guard lock(app.titleMutex);
-        if (!app.pendingTitle.empty()) backend.SetTitle(std::exchange(app.pendingTitle, {}));
-      }
       int w = 0, h = 0;
       if (app.platform->Frames().TakeNewest(frame, w, h)) backend.PresentFrame(frame.data(), w, h, Placement(app));
     }

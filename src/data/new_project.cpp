@@ -1,8 +1,11 @@
 #include "data/new_project.h"
 
+#include <array>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
+#include "data/bmp_writer.h"
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/system_data.h"
@@ -23,6 +26,68 @@ bool WriteTable(const fs::path& path) {
   SaveTableFile(*file, list);
   return CloseDataFile(file);
 }
+// The screen palette of a new project: 16 base colours, a colour cube, the
+// animated range 208-239 as eight ramps of four, and greys at the top.
+std::array<std::uint32_t, 256> NewPalette() {
+  static const std::uint32_t kBase[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                          0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                          0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  std::array<std::uint32_t, 256> pal{};
+  for (int i = 0; i < 16; ++i) pal[static_cast<std::size_t>(i)] = kBase[i];
+  for (int i = 16; i < 208; ++i) {  // 8 x 8 x 3 cube
+    const int n = i - 16;
+    const std::uint32_t r = static_cast<std::uint32_t>(n % 8) * 255 / 7;
+    const std::uint32_t g = static_cast<std::uint32_t>((n / 8) % 8) * 255 / 7;
+    const std::uint32_t b = static_cast<std::uint32_t>(n / 64) * 255 / 2;
+    pal[static_cast<std::size_t>(i)] = (r << 16) | (g << 8) | b;
+  }
+  for (int i = 208; i < 240; ++i) {
+    const std::uint32_t step = static_cast<std::uint32_t>((i - 208) % 4);
+    const std::uint32_t hue = static_cast<std::uint32_t>((i - 208) / 4);
+    const std::uint32_t v = 96 + step * 48;
+    pal[static_cast<std::size_t>(i)] = ((v * (hue & 1)) << 16) | ((v * ((hue >> 1) & 1)) << 8) | (hue & 4 ? v / 2 : v);
+  }
+  for (int i = 240; i < 256; ++i) {
+    const std::uint32_t v = static_cast<std::uint32_t>(i - 240) * 17;
+    pal[static_cast<std::size_t>(i)] = (v << 16) | (v << 8) | v;
+  }
+  return pal;
+}
+
+struct cStartPicture {
+  const char* path;
+  int width, height;
+  std::uint8_t (*pixel)(int x, int y);
+};
+
+// The palette block: palette entry y*16+x at (x, 8+y), readable at any depth.
+std::uint8_t PaletteBlock(int x, int y) { return y < 8 ? 0 : static_cast<std::uint8_t>((y - 8) * 16 + x); }
+std::uint8_t Blank(int, int) { return 0; }
+std::uint8_t LoadingScreen(int x, int y) { return static_cast<std::uint8_t>(240 + (y * 8 / 480) + ((x / 32 + y / 32) & 1)); }
+
+bool WritePictures(const fs::path& dir, std::string& error) {
+  const cStartPicture pictures[] = {
+      {"bmp/plt/Palette.bmp", 16, 24, &PaletteBlock},
+      {"bmp/Debug.bmp", 256, 128, &Blank},
+      {"bmp/Symbol.bmp", 256, 128, &Blank},
+      {"bmp/Loading.bmp", 640, 480, &LoadingScreen},
+  };
+  const std::array<std::uint32_t, 256> pal = NewPalette();
+  for (const cStartPicture& p : pictures) {
+    const fs::path path = dir / p.path;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) pixels[static_cast<std::size_t>(y) * p.width + x] = p.pixel(x, y);
+    if (!WriteBmp8(path, p.width, p.height, pal, pixels)) {
+      error = path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteNewProject(const fs::path& dir, const std::string& cp932Title, std::string& error) {
@@ -60,7 +125,7 @@ bool WriteNewProject(const fs::path& dir, const std::string& cp932Title, std::st
       return false;
     }
   }
-  return true;
+  return WritePictures(dir, error);
 }
 
 }  // namespace m4::data

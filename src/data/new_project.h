@@ -1,6 +1,7 @@
 #pragma once
-// A new project of default data: the project settings, the ten database tables
-// and the world map. The player starts on it; tests and tools build on it.
+// A new project of default data: the project settings, the ten database tables,
+// the world map, and the screen palette and start-up pictures. The player starts
+// on it; tests and tools build on it.
 #include <filesystem>
 #include <string>
 

@@ -1,0 +1,117 @@
+#include "app/display.h"
+
+#include "app/report_log.h"
+#include "data/project_files.h"
+#include "data/project_state.h"
+#include "gfx/blit.h"
+#include "gfx/frame_view.h"
+#include "gfx/game_surfaces.h"
+#include "platform/text_encoding.h"
+
+namespace m4::app {
+
+namespace {
+constexpr int kLoadingEntry = 45;
+constexpr std::uint32_t kTextColour = 255;
+}  // namespace
+
+cDisplay& Display() {
+  static cDisplay display;
+  return display;
+}
+
+bool StartDisplay(cApp& app) {
+  cDisplay& d = Display();
+  const data::cSystemData& sys = data::SystemData();
+  gfx::DDSetPathResolver([](const std::string& name) { return data::ProjectFile(name); });
+  d.infos = gfx::MakeGameSurfaceInfos();
+  d.surfaces.assign(d.infos.size(), gfx::DDSURFACEDATA{});
+  gfx::cGfxSettings& s = d.settings;
+  s.bD3D = app.ini.IsDirect3D();
+  s.nWindowMode = app.ini.nWindowMode;
+  s.nBpp = app.ini.nBpp > 0 ? app.ini.nBpp : 32;
+  s.bVSync = app.ini.nVSync == 1;
+  s.bPaletteImages = sys.Field(28) == 0;
+  s.cbTransRed = sys.m_aTransColour[0];
+  s.cbTransGreen = sys.m_aTransColour[1];
+  s.cbTransBlue = sys.m_aTransColour[2];
+  s.szFontFace = data::FaceName(sys.Field(6));
+  s.bPaletteAnimation = sys.Field(37) != 0;
+  if (!gfx::GfxStart(s, d.surfaces.data(), d.infos.data(), static_cast<int>(d.infos.size()))) {
+    app.startFailure = "the display could not be started";
+    return false;
+  }
+  d.up = true;
+  // A failed Direct3D start falls back to DirectDraw; the rest of the run follows it.
+  app.ini.nDirect3D = s.bD3D ? 1 : 0;
+  app.scenes.m_bDirect3D = s.bD3D;
+  app.scenes.Hooks().frameSource = [] {
+    gfx::DDPresent();
+    return gfx::DDGetFrameView();
+  };
+  app.scenes.Hooks().drawFpsText = [](int fps, int average) {
+    cApp* a = CurrentApp();
+    DrawFrameRate(a ? a->ini.nShowFps : 1, fps, average);
+  };
+  return true;
+}
+
+bool SetTextureFailureMessage(cApp& app) {
+  if (app.ini.IsDirect3D())
+    gfx::DDSetTextureFailureMessage(
+        "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\nSystem.iniファイルで「"
+        "Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。");
+  return true;
+}
+
+bool ShowLoadingScreen(cApp& app) {
+  cDisplay& d = Display();
+  const int entry = kLoadingEntry;
+  if (!gfx::DDLoadSurfaces(d.surfaces.data(), &entry, 1)) return false;
+  gfx::DDSURFACEDATA& loading = d.surfaces[kLoadingEntry];
+  gfx::DDBlt(gfx::DDBackBuffer(), 0, 0, 640, 480, &loading, 0, 0, 0);
+  app.scenes.Present();
+  return true;
+}
+
+bool LoadFirstBitmaps(cApp& app) {
+  cDisplay& d = Display();
+  const std::vector<int> entries = gfx::StartUpSurfaceEntries();
+  if (gfx::DDLoadSurfaces(d.surfaces.data(), entries.data(), static_cast<int>(entries.size()))) return true;
+  app.startFailure = "the start-up bitmaps could not be loaded";
+  return false;
+}
+
+// The screen fonts take the project's face; a font that cannot be made leaves
+// its text undrawn, which start-up accepts.
+bool CreateFonts(cApp& app) {
+  cDisplay& d = Display();
+  const std::string face = d.settings.szFontFace;
+  const bool cache = app.ini.IsDirect3D() ? app.ini.nD3DFontCache != 0 : app.ini.nDDFontCache != 0;
+  d.fonts[0].Create(face, 5, 10, 0, 0, kTextColour, false);
+  d.fonts[1].Create(face, 8, 16, 8, 16, kTextColour, cache);
+  d.fonts[2].Create(face, 8, 16, 0, 0, kTextColour, false);
+  return true;
+}
+
+void StopDisplay() {
+  cDisplay& d = Display();
+  if (!d.up) return;
+  gfx::ReportFonts(d.fonts[0], d.fonts[1]);
+  for (gfx::cFont& f : d.fonts) f.Release();
+  gfx::DDReleaseSurfaces(d.surfaces.data(), static_cast<int>(d.surfaces.size()));
+  gfx::DDRelease();
+  d.up = false;
+}
+
+void DrawFrameRate(int nShowFps, int fps, int average) {
+  cDisplay& d = Display();
+  if (!d.up) return;
+  std::string text = Format("FPS%2d(%2d)", fps, average);
+  if (nShowFps == 2)
+    d.fonts[0].Draw(gfx::DDBackBuffer(), 549, 469, text);
+  else
+    d.fonts[1].Draw(gfx::DDBackBuffer(), 495, 463, text);
+}
+
+}  // namespace m4::app
