@@ -42,6 +42,7 @@ bool StartDisplay(cApp& app) {
     return false;
   }
   d.up = true;
+  app.platform->Backend().SetVSync(s.bVSync);
   // A failed Direct3D start falls back to DirectDraw; the rest of the run follows it.
   app.ini.nDirect3D = s.bD3D ? 1 : 0;
   app.scenes.m_bDirect3D = s.bD3D;

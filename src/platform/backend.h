@@ -74,6 +74,8 @@ class cBackend {
   virtual void GetWorkArea(int& right, int& bottom) const = 0;
   virtual bool IsFullscreen() const = 0;
   virtual void SetFullscreen(bool on) = 0;
+  // Whether showing a frame waits for the display's vertical blank.
+  virtual void SetVSync(bool on) = 0;
 
   // Shows a finished 32-bit frame in the window (main thread only), drawn into
   // `placement` of the client area with the rest black.

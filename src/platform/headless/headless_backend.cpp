@@ -56,6 +56,7 @@ class cHeadlessBackend final : public cBackend {
   }
   bool IsFullscreen() const override { return m_fullscreen; }
   void SetFullscreen(bool on) override { m_fullscreen = on; }
+  void SetVSync(bool) override {}
   void PresentFrame(const std::uint32_t*, int, int, const cPresentPlacement&) override {}
 
  private:

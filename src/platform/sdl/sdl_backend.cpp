@@ -144,6 +144,10 @@ class cSdlBackend final : public cBackend {
     if (m_window) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
+  void SetVSync(bool on) override {
+    if (m_renderer) SDL_RenderSetVSync(m_renderer, on ? 1 : 0);
+  }
+
   void PresentFrame(const std::uint32_t* xrgb, int width, int height, const cPresentPlacement& place) override {
     if (!m_renderer) return;
     if (!m_texture || width != m_texWidth || height != m_texHeight) {
