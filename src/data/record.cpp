@@ -17,13 +17,17 @@ void cRecordType::Index() {
   strings.clear();
   sections.clear();
   currentRuns.clear();
+  currentNumeric = currentStrings = 0;
   for (const cFieldDesc& f : fields) {
     if (f.IsSection()) {
       sections.push_back(&f);
     } else if (f.kind == eFieldKind::String) {
       strings.push_back(&f);
+      currentStrings += f.InVersion(DATA_VERSION);
     } else {
       numeric.push_back(&f);
+      if (!f.InVersion(DATA_VERSION)) continue;
+      ++currentNumeric;
       if (!currentRuns.empty() && currentRuns.back().offset + currentRuns.back().bytes == f.offset)
         currentRuns.back().bytes += f.Bytes();
       else
@@ -42,6 +46,10 @@ const cRecordType* cDataRecord::EmptyType() {
 }
 
 void cDataRecord::RegisterFields(int32_t version) { Use(*EmptyType(), version); }
+
+namespace {
+bool IsNumber(const cFieldDesc& f) { return f.kind == eFieldKind::Int || f.kind == eFieldKind::Real; }
+}  // namespace
 
 int64_t GetInt(const void* p, const cFieldDesc& f, int i) {
   const char* c = static_cast<const char*>(p) + static_cast<size_t>(i) * f.width;
@@ -89,7 +97,7 @@ void cDataRecord::ResetToDefaults() {
   RegisterFields(DATA_VERSION);
   for (const cFieldDesc& f : Type().fields) {
     if (f.kind == eFieldKind::String) static_cast<std::string*>(At(f))->clear();
-    else if (!f.IsSection()) std::memset(At(f), 0, f.Bytes());
+    else if (IsNumber(f)) std::memset(At(f), 0, f.Bytes());
   }
 }
 
@@ -97,7 +105,7 @@ void cDataRecord::ApplyDefaults() {
   for (const cFieldDesc& f : Type().fields) {
     if (f.kind == eFieldKind::String) {
       *static_cast<std::string*>(At(f)) = f.defStr;
-    } else if (f.def != 0 && !f.IsSection()) {
+    } else if (f.def != 0 && IsNumber(f)) {
       for (int i = 0; i < f.count; ++i) {
         if (f.kind == eFieldKind::Real) SetReal(At(f), f.def, i);
         else SetInt(At(f), f, static_cast<int64_t>(f.def), i);
@@ -163,7 +171,22 @@ void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
         if (!file.ReadString(s, false)) return;
       break;
     }
+    case eFieldKind::Embedded:
+      for (int32_t i = 0; i < f.count && file.Ok(); ++i) f.embed->at(p, static_cast<size_t>(i)).Load(file);
+      break;
+    case eFieldKind::Optional: {
+      int32_t present = 0;
+      if (!file.ReadI32(present)) return;
+      if (present != 1) {
+        f.embed->reset(p);
+        return;
+      }
+      f.embed->emplace(p);
+      f.embed->at(p, 0).Load(file);
+      break;
+    }
     default:
+      if (f.afterImage) file.Read(p, f.Bytes());
       break;
   }
 }
@@ -186,7 +209,17 @@ void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
       for (const std::string& s : v) file.WriteString(s);
       break;
     }
+    case eFieldKind::Embedded:
+      for (int32_t i = 0; i < f.count; ++i) f.embed->at(const_cast<void*>(p), static_cast<size_t>(i)).Save(file);
+      break;
+    case eFieldKind::Optional: {
+      const bool present = f.embed->has(p);
+      file.WriteI32(present ? 1 : 0);
+      if (present) f.embed->at(const_cast<void*>(p), 0).Save(file);
+      break;
+    }
     default:
+      if (f.afterImage) file.Write(p, f.Bytes());
       break;
   }
 }
@@ -226,7 +259,7 @@ void cDataRecord::Load(cDataFile& file) {
   const cRecordType& t = Type();
   const bool current = version == DATA_VERSION;
   auto registeredOf = [&](const std::vector<const cFieldDesc*>& list) {
-    if (current) return static_cast<int32_t>(list.size());
+    if (current) return static_cast<int32_t>(&list == &t.numeric ? t.currentNumeric : t.currentStrings);
     int32_t n = 0;
     for (const cFieldDesc* f : list) n += f->InVersion(version);
     return n;
