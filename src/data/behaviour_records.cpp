@@ -193,6 +193,13 @@ const cRecordType& cFlow::StaticType() {
   return t;
 }
 
+cFlowCmd::cFlowCmd() { InitRecord(); }
+cFlowCmd::cFlowCmd(const cFlowCmd&) = default;
+cFlowCmd::cFlowCmd(cFlowCmd&&) noexcept = default;
+cFlowCmd& cFlowCmd::operator=(const cFlowCmd&) = default;
+cFlowCmd& cFlowCmd::operator=(cFlowCmd&&) noexcept = default;
+cFlowCmd::~cFlowCmd() = default;
+
 bool cFlow::IsEmpty() const {
   return m_Conds.empty() && m_Keys.empty() && m_Cmds.empty() && !m_nTestPlayOnly && !m_nLatch && !m_nKeyLatch;
 }

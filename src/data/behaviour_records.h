@@ -169,7 +169,13 @@ class cFlow;
 // A command of a flow (numbering 0) or of an event list (numbering 1).
 class cFlowCmd : public tRecord<cFlowCmd> {
  public:
-  cFlowCmd() { InitRecord(); }
+  // Out of line: the flows it holds are not complete here.
+  cFlowCmd();
+  cFlowCmd(const cFlowCmd&);
+  cFlowCmd(cFlowCmd&&) noexcept;
+  cFlowCmd& operator=(const cFlowCmd&);
+  cFlowCmd& operator=(cFlowCmd&&) noexcept;
+  ~cFlowCmd() override;
   static const cRecordType& StaticType();
   uint8_t m_nNumbering = 0;
   uint8_t m_nType = 0;

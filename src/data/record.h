@@ -249,7 +249,7 @@ template <class T>
 const cEmbedOps kOptionalEmbedOps = {
     [](void* m, size_t) -> cDataRecord& { return **static_cast<std::optional<T>*>(m); },
     [](const void* m) { return static_cast<const std::optional<T>*>(m)->has_value(); },
-    [](void* m) { static_cast<std::optional<T>*>(m)->emplace(); },
+    [](void* m) { static_cast<std::optional<T>*>(m)->emplace(Prototype<T>()); },
     [](void* m) { static_cast<std::optional<T>*>(m)->reset(); },
 };
 template <class T>

@@ -269,6 +269,9 @@ struct cLoadJob {
 
 uint32_t LoadRoutine(void* arg) {
   std::unique_ptr<cLoadJob> job(static_cast<cLoadJob*>(arg));
+  // A failed load is never played, so the previous stage need not survive
+  // it; starting empty spares a copy of it.
+  WorkingStage() = cStage();
   if (WorkingStage().LoadFromFile(job->path)) g_bLoaded = true;
   return 0;
 }
