@@ -75,14 +75,6 @@ void InheritBlock(cBlock& b, const cBlock& s) {
   if (Switch(sw, 10)) b.m_n19 = s.m_n19;
 }
 
-void LoadedBlock(cDataRecord& r, cDataFile& file) {
-  auto& b = static_cast<cBlock&>(r);
-  const cDefinitionContext& ctx = DefinitionContext();
-  ShiftKind3Picture(b, file.Version(), b.m_nPictureKind);
-  if (const cBlock* s = InheritSource(b, &cPaletteLists::blocks, ctx)) InheritBlock(b, *s);
-  CheckDefinition(b, ctx, false);
-}
-
 // ---- items ----
 
 void InheritItem(cItemDef& d, const cItemDef& s) {
@@ -102,12 +94,16 @@ void InheritItem(cItemDef& d, const cItemDef& s) {
   if (Switch(sw, 12)) d.m_Cmds = s.m_Cmds;
 }
 
-void LoadedItem(cDataRecord& r, cDataFile& file) {
-  auto& d = static_cast<cItemDef&>(r);
+// Blocks and items: the picture upgrade, inheritance, then their checks (a
+// block's item reference waits for the whole palette).
+template <class T, std::vector<T>* cPaletteLists::*kList, void (*kInherit)(T&, const T&)>
+void LoadedDefinition(cDataRecord& r, cDataFile& file) {
+  auto& d = static_cast<T&>(r);
   const cDefinitionContext& ctx = DefinitionContext();
   ShiftKind3Picture(d, file.Version(), d.m_nPictureKind);
-  if (const cItemDef* s = InheritSource(d, &cPaletteLists::items, ctx)) InheritItem(d, *s);
-  CheckDefinition(d, ctx);
+  if (const T* s = InheritSource(d, kList, ctx)) kInherit(d, *s);
+  if constexpr (std::is_same_v<T, cBlock>) CheckDefinition(d, ctx, false);
+  else CheckDefinition(d, ctx);
 }
 
 // ---- characters ----
@@ -212,7 +208,7 @@ const cRecordType& cBlock::StaticType() {
       Num("f19", M4_AT(cBlock, m_n19)), After("x", M4_AT(cBlock, m_nX)), After("y", M4_AT(cBlock, m_nY)),
       Section("inherit", M4_AT(cBlock, m_Inherit), 0, eResize::Refill),
       Section("conds", M4_AT(cBlock, m_Conds), 0, eResize::Refill)},
-      [](cDataRecord& r) { static_cast<cBlock&>(r).m_Inherit.assign(kBlockGroups, 0); }, &LoadedBlock);
+      [](cDataRecord& r) { static_cast<cBlock&>(r).m_Inherit.assign(kBlockGroups, 0); }, &LoadedDefinition<cBlock, &cPaletteLists::blocks, &InheritBlock>);
   return t;
 }
 
@@ -230,7 +226,7 @@ const cRecordType& cItemDef::StaticType() {
       Section("inherit", M4_AT(cItemDef, m_Inherit), 0, eResize::Refill),
       Section("conds", M4_AT(cItemDef, m_Conds), 0, eResize::Refill),
       Section("cmds", M4_AT(cItemDef, m_Cmds), 0, eResize::Refill)},
-      [](cDataRecord& r) { static_cast<cItemDef&>(r).m_Inherit.assign(kItemGroups, 0); }, &LoadedItem);
+      [](cDataRecord& r) { static_cast<cItemDef&>(r).m_Inherit.assign(kItemGroups, 0); }, &LoadedDefinition<cItemDef, &cPaletteLists::items, &InheritItem>);
   return t;
 }
 

@@ -80,6 +80,23 @@ TEST(Stage, ToolKnowsTheNewKindsByFileName) {
     EXPECT_STREQ(k->name, kind);
   }
   EXPECT_EQ(KindForFile("c01-1.stg4"), nullptr);
+
+  // upgrade: an old stage comes back at the current version, upgraded.
+  std::string out, error;
+  ASSERT_TRUE(KindByName("Stage")->upgrade(Image(test::MakeStage(), 154), out, error)) << error;
+  cStage back;
+  ASSERT_TRUE(LoadImage(back, out));
+  EXPECT_EQ(g_nFileVersion, DATA_VERSION);
+  EXPECT_EQ(back.Field(36), 16);
+  EXPECT_EQ(back.m_nEndMarker, kStageEndMarker);
+}
+
+// The hero's collision boxes that files before 200 get.
+void ExpectHeroBoxesOf200(const cStage& s) {
+  EXPECT_EQ(s.Field(36), 16);
+  EXPECT_EQ(s.Field(37), 24);
+  EXPECT_EQ(s.Field(38), 16);
+  EXPECT_EQ(s.Field(39), 16);
 }
 
 TEST(Stage, OldFilesGetTheUpgradeValues) {
@@ -94,10 +111,7 @@ TEST(Stage, OldFilesGetTheUpgradeValues) {
   loaded.Field(26) = 5;
   ASSERT_TRUE(LoadImage(loaded, SaveImage(s, 154)));
   EXPECT_EQ(loaded.Field(26), 0);
-  EXPECT_EQ(loaded.Field(36), 16);
-  EXPECT_EQ(loaded.Field(37), 24);
-  EXPECT_EQ(loaded.Field(38), 16);
-  EXPECT_EQ(loaded.Field(39), 16);
+  ExpectHeroBoxesOf200(loaded);
   EXPECT_EQ(loaded.Field(42), 20);
   EXPECT_EQ(loaded.Field(67), 23);
   EXPECT_EQ(loaded.Field(25), 1);
@@ -111,10 +125,7 @@ TEST(Stage, OldFilesGetTheUpgradeValues) {
   cStage v199;
   ASSERT_TRUE(LoadImage(v199, SaveImage(s, 199)));
   EXPECT_EQ(v199.Field(26), 1);
-  EXPECT_EQ(v199.Field(36), 16);
-  EXPECT_EQ(v199.Field(37), 24);
-  EXPECT_EQ(v199.Field(38), 16);
-  EXPECT_EQ(v199.Field(39), 16);
+  ExpectHeroBoxesOf200(v199);
 }
 
 TEST(Stage, ValidationPadsClampsAndRecomputes) {
