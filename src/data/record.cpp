@@ -149,6 +149,20 @@ namespace {
 // Smallest image of one list element: its two counts (plus the tag of tagged lists).
 size_t MinElementBytes(eResize resize) { return resize == eResize::RefillTagged ? 12 : 8; }
 
+// The least a record image of `type` takes in a file of `version`: its two
+// counts, the numbers after the image and four bytes for each other section.
+// Counts are checked against it, so a file cannot make the loader build far
+// more records than it holds.
+size_t MinImageBytes(const cRecordType& type, int32_t version) {
+  size_t n = 0;
+  for (const cFieldDesc* f : type.sections) {
+    if (!f->InVersion(version)) continue;
+    if (f->afterImage) n += f->Bytes();
+    else if (f->kind != eFieldKind::Embedded) n += 4;
+  }
+  return n;
+}
+
 void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
   void* p = rec.At(f);
   switch (f.kind) {
@@ -228,7 +242,7 @@ void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
 
 void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize resize) {
   int32_t n;
-  if (!file.ReadCount(n, MinElementBytes(resize))) return;
+  if (!file.ReadCount(n, MinElementBytes(resize) + MinImageBytes(ops.type(), file.Version()))) return;
   if (resize == eResize::Keep) {
     if (n <= 0) return;
   } else {

@@ -139,8 +139,9 @@ void PadTo2(std::vector<T>& list) {
 // the block map.
 template <class T>
 void ClampPosition(T& d, int32_t width, int32_t height) {
-  d.m_nX = static_cast<int16_t>(std::clamp<int32_t>(d.m_nX, 0, std::clamp(width - 1, 0, INT16_MAX)));
-  d.m_nY = static_cast<int16_t>(std::clamp<int32_t>(d.m_nY, 0, std::clamp(height - 1, 0, INT16_MAX)));
+  auto last = [](int32_t size) { return std::clamp<int64_t>(int64_t{size} - 1, 0, INT16_MAX); };
+  d.m_nX = static_cast<int16_t>(std::clamp<int64_t>(d.m_nX, 0, last(width)));
+  d.m_nY = static_cast<int16_t>(std::clamp<int64_t>(d.m_nY, 0, last(height)));
 }
 
 }  // namespace
@@ -187,10 +188,13 @@ void cStage::Validate() {
   int32_t* f = m_aInt;
   const int32_t w = f[1], h = f[4];
   // One screen is 20 x 15 blocks.
-  f[9] = std::min<int64_t>(f[9], int64_t{w} - 20);
-  f[10] = std::min<int64_t>(f[10], int64_t{w} - 1);
-  f[11] = std::min<int64_t>(f[11], int64_t{h} - 15);
-  f[12] = std::min<int64_t>(f[12], int64_t{h} - 1);
+  auto atMost = [](int32_t& v, int64_t limit) {
+    if (v > limit) v = static_cast<int32_t>(std::max<int64_t>(limit, INT32_MIN));
+  };
+  atMost(f[9], int64_t{w} - 20);
+  atMost(f[10], int64_t{w} - 1);
+  atMost(f[11], int64_t{h} - 15);
+  atMost(f[12], int64_t{h} - 1);
   RecomputeDerived();
   cPaletteLists mine = Palette();
   cDefinitionContext ctx = DefinitionContext();

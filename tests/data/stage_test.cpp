@@ -146,6 +146,17 @@ TEST(Stage, ValidationPadsClampsAndRecomputes) {
   EXPECT_EQ(loaded.Field(11), 5);
   EXPECT_EQ(loaded.Field(12), 19);
 
+  // Sizes at the ends of the range neither overflow nor let positions out.
+  cStage extreme = test::MakeStage();
+  extreme.Field(1) = INT32_MIN;
+  extreme.Field(4) = INT32_MAX;
+  extreme.m_PlacedCharas[0].m_nY = -7;
+  cStage back;
+  ASSERT_TRUE(LoadImage(back, Image(extreme)));
+  EXPECT_EQ(back.m_PlacedCharas[0].m_nX, 0);
+  EXPECT_EQ(back.m_PlacedCharas[0].m_nY, 0);
+  EXPECT_EQ(back.Field(9), INT32_MIN);
+
   struct Case {
     int32_t level, subSteps;
     double f90;
