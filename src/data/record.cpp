@@ -149,8 +149,9 @@ namespace {
 // Smallest image of one list element: its two counts (plus the tag of tagged lists).
 size_t MinElementBytes(eResize resize) { return resize == eResize::RefillTagged ? 12 : 8; }
 
-// The least a record image of `type` takes in a file of `version`: its two
-// counts, the numbers after the image and four bytes for each other section.
+// What a record image of `type` takes at the least in a file of `version`
+// beyond its two counts: the numbers after the image and four bytes for each
+// other section.
 // Counts are checked against it, so a file cannot make the loader build far
 // more records than it holds.
 size_t MinImageBytes(const cRecordType& type, int32_t version) {
