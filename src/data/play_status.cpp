@@ -34,14 +34,9 @@ int32_t StatusFieldFrom(int n) {
 }
 
 std::vector<cFieldDesc> StatusFields() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> v;
-    for (int n = 1; n <= kPlayStatusFields; ++n) v.push_back("f" + std::to_string(n));
-    return v;
-  }();
   std::vector<cFieldDesc> f;
   for (int n = 1; n <= kPlayStatusFields; ++n)
-    f.push_back(Num(names[static_cast<size_t>(n - 1)].c_str(),
+    f.push_back(Num(NumberedFieldName(n),
                     cMemberAt<int32_t>{offsetof(cPlayStatus, m_aField) + static_cast<size_t>(n) * 4}, n == 28 ? -1 : 0,
                     StatusFieldFrom(n)));
   f.push_back(Str("stagePath", M4_AT(cPlayStatus, m_strStagePath)));

@@ -93,6 +93,15 @@ cFieldDesc Str(const char* name, cMemberAt<std::string> at, const char* utf8Defa
   return d;
 }
 
+const char* NumberedFieldName(int n) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (int i = 0; i < 256; ++i) v.push_back("f" + std::to_string(i));
+    return v;
+  }();
+  return n >= 1 && n < 256 ? names[static_cast<size_t>(n)].c_str() : "";
+}
+
 void cDataRecord::ResetToDefaults() {
   RegisterFields(DATA_VERSION);
   for (const cFieldDesc& f : Type().fields) {

@@ -341,6 +341,10 @@ cFieldDesc Embed(const char* name, cMemberAt<M> at, int32_t from = 0) {
   return d;
 }
 
+// "f1", "f2", ...: the table name of a record's n-th field where the game
+// cites fields by number (n from 1 to 255).
+const char* NumberedFieldName(int n);
+
 // A field that versions from `until` on no longer have (read and dropped).
 inline cFieldDesc Until(cFieldDesc d, int32_t until) {
   d.until = until;

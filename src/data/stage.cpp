@@ -64,14 +64,9 @@ int32_t StageFieldFrom(int n) {
 bool IsRealField(int n) { return n == 21 || (n >= 88 && n <= 92); }
 
 std::vector<cFieldDesc> StageFields() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> v;
-    for (int n = 1; n <= kStageFields; ++n) v.push_back("f" + std::to_string(n));
-    return v;
-  }();
   std::vector<cFieldDesc> f;
   for (int n = 1; n <= kStageFields; ++n) {
-    const char* name = names[static_cast<size_t>(n - 1)].c_str();
+    const char* name = NumberedFieldName(n);
     const size_t i = static_cast<size_t>(n);
     if (IsRealField(n))
       f.push_back(Num(name, cMemberAt<double>{offsetof(cStage, m_aReal) + i * sizeof(double)}, 0, StageFieldFrom(n)));
