@@ -10,6 +10,7 @@
 
 #include "data/database.h"
 #include "data/diagnostics.h"
+#include "data/project_files.h"
 #include "platform/project_paths.h"
 #include "platform/text_encoding.h"
 #include "platform/thread.h"
@@ -333,9 +334,12 @@ bool CheckStageEndMarker(const std::filesystem::path& path) {
 }
 
 bool LoadStageFile(const std::filesystem::path& given, bool bFindRevision, cStage* pPristine, cCharaDef* pHero) {
+  // Story stages come as project paths ("data\stg4\c01-1.stg4"): found in
+  // the project folder whatever the case of their names on disk.
   std::filesystem::path path = given;
+  if (given.native().find('\\') != std::string::npos) path = ProjectFile(given.native());
   if (bFindRevision) {
-    path = FindStageRevision(given);
+    path = FindStageRevision(path);
     if (path.empty()) return false;
   }
   std::error_code ec;

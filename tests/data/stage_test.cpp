@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "data/file_kinds.h"
+#include "data/project_files.h"
 #include "data/record_json.h"
 #include "data/stage.h"
 #include "data_test_util.h"
@@ -261,6 +262,13 @@ TEST(StageFile, RevisionSearchTakesTheHighestSuffix) {
   EXPECT_EQ(WorkingStage().Width(), 44);
   EXPECT_FALSE(LoadStageFile(dir / "c09-1.stg4", true, nullptr, nullptr));
   EXPECT_TRUE(seen.boxes.empty());  // the caller reports a missing stage
+
+  // A story stage named by its project path, folders in another case on disk.
+  std::filesystem::create_directories(dir / "Data" / "STG4");
+  test::SaveStage(dir, "Data/STG4/c03-1.stg4_001", ten);
+  InitPaths(dir.path());
+  EXPECT_TRUE(LoadStageFile("data\\stg4\\" + StageFileName(3), true, nullptr, nullptr));
+  InitPaths(".");
 }
 
 TEST(StageFile, EndMarkerIsCheckedFromVersion174) {
