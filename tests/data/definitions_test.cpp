@@ -258,5 +258,19 @@ TEST(CommonPalette, NoneEntriesPaddingAndClearedSwitches) {
   SetCommonPaletteLists(nullptr);
 }
 
+TEST(CommonPalette, CountsBeyondWhatTheFileHoldsFailAtOnce) {
+  // 100,000 characters in 800 KB: enough for their two counts each, not for
+  // the position, held item and three sections every character image has.
+  const int32_t n = 100000;
+  const std::string image = test::cBytes().I32(DATA_VERSION).I32(0).I32(0).I32(0).I32(n).Append(
+      std::string(static_cast<size_t>(n) * 8 + 8, '\0'));
+  auto f = OpenDataBytesForRead(image, "t");
+  cCommonPalette p;
+  p.Load(*f);
+  EXPECT_FALSE(f->Ok());
+  EXPECT_NE(f->Problem().find("larger than the file can hold"), std::string::npos) << f->Problem();
+  EXPECT_TRUE(p.m_Charas.empty());
+}
+
 }  // namespace
 }  // namespace m4::data
