@@ -29,6 +29,17 @@ const cRecordType& cCond::StaticType() {
         const int maxWhose = c.m_nKind == 7 ? kTargetSlots : kTargetSlots + 1;
         if (c.m_nWhose > maxWhose) c.m_nWhose = 0;
         if (c.m_nRightWhose > kTargetSlots + 1) c.m_nRightWhose = 0;
+        // Variable numbers index the variable arrays; one past them names no
+        // variable (0). Stage variables have no fixed count to check against.
+        auto variable = [](int16_t& index, int count) {
+          if (index < 0 || index >= count) index = 0;
+        };
+        const bool status = c.m_nKind == 4;
+        if (c.m_nKind == 1 || (status && c.m_nLeftSide == 1 && c.m_nLeftVarKind == 0))
+          variable(c.m_nIndex, kCommonVariables);
+        if (c.m_nKind == 3 || (status && c.m_nLeftSide == 0 && c.m_nStatus == 0)) variable(c.m_nIndex, kCharaVariables);
+        if (status && c.m_nRightType == 3 && c.m_nRightVarKind == 0) variable(c.m_nRightIndex, kCommonVariables);
+        if (status && c.m_nRightType == 2 && c.m_nRightStatus == 0) variable(c.m_nRightIndex, kCharaVariables);
       });
   return t;
 }

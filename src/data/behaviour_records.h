@@ -15,6 +15,10 @@ namespace m4::data {
 
 // Target slots 1-4 are stored as 0-3.
 inline constexpr int kTargetSlots = 4;
+// Variables a condition can name: the run's common variables and a
+// character's own (v1..v8 at 1..8; 0 unused).
+inline constexpr int kCommonVariables = 1001;
+inline constexpr int kCharaVariables = 9;
 // Entries of a key step: ten directions, then nine buttons of the key history.
 inline constexpr size_t kKeyStepKeys = 19;
 

@@ -163,6 +163,26 @@ TEST(BehaviourRecords, OldFilesAndOutOfRangeSlots) {
   ASSERT_TRUE(LoadImage(loaded, SaveImage(c)));
   EXPECT_EQ(loaded.m_nWhose, 0);
 
+  // Variable numbers outside their arrays name no variable; other uses of
+  // the same fields (a compared value, a distance) are left alone.
+  struct VarCase {
+    uint8_t kind, leftSide, status, rightType;
+    int16_t index, rightIndex, wantIndex, wantRight;
+  } vars[] = {
+      {1, 0, 0, 0, 1000, 5, 1000, 5}, {1, 0, 0, 0, 1001, 5, 0, 5},  {3, 0, 0, 0, 9, 0, 0, 0},
+      {3, 0, 0, 0, 8, 0, 8, 0},       {4, 1, 0, 3, -1, 2000, 0, 0}, {4, 0, 0, 2, 12, 12, 0, 0},
+      {5, 0, 0, 0, 3000, 0, 3000, 0}, {7, 0, 0, 0, 0, 400, 0, 400}, {2, 0, 0, 0, 5000, 0, 5000, 0},
+  };
+  for (const VarCase& v : vars) {
+    SCOPED_TRACE(testing::Message() << int{v.kind} << " " << v.index);
+    cCond vc;
+    vc.m_nKind = v.kind, vc.m_nLeftSide = v.leftSide, vc.m_nStatus = v.status, vc.m_nRightType = v.rightType;
+    vc.m_nIndex = v.index, vc.m_nRightIndex = v.rightIndex;
+    ASSERT_TRUE(LoadImage(loaded, SaveImage(vc)));
+    EXPECT_EQ(loaded.m_nIndex, v.wantIndex);
+    EXPECT_EQ(loaded.m_nRightIndex, v.wantRight);
+  }
+
   cFlowCmd cmd = test::MakeCommand(0, 2);
   cmd.m_Move.emplace().m_nTargetSlot = 4;
   cmd.m_Shot.emplace().m_nTargetSlot = 3;
