@@ -1,7 +1,11 @@
 #include "data/file_kinds.h"
 
+#include "data/common_palette.h"
 #include "data/database.h"
+#include "data/play_status.h"
 #include "data/record_json.h"
+#include "data/replay.h"
+#include "data/stage.h"
 #include "data/system_data.h"
 #include "data/user_data.h"
 #include "data/world_map.h"
@@ -87,6 +91,87 @@ struct tTableFile {
   static constexpr const char* kKey = "entries";
   static void Notes(const tContent& list, std::vector<std::string>& notes) {
     notes.push_back(std::to_string(list.size()) + " entries");
+  }
+};
+
+// Stage and common palette: the player checks them before every save; the
+// tool writes exactly what the text or the load gave it.
+template <class T>
+struct tCheckedFile : tRecordFile<T> {
+  static void Save(cDataFile& f, T& r) {
+    r.m_bCheckOnSave = false;
+    r.Save(f);
+  }
+  static void Notes(const T& r, std::vector<std::string>& notes);
+};
+
+void NoteLists(const cStage& s, std::vector<std::string>& notes) {
+  notes.push_back("palette: " + std::to_string(s.m_Blocks.size()) + " blocks, " + std::to_string(s.m_Charas.size()) +
+                  " characters, " + std::to_string(s.m_Items.size()) + " items");
+  notes.push_back("placed: " + std::to_string(s.m_PlacedBlocks.size()) + " blocks, " +
+                  std::to_string(s.m_PlacedCharas.size()) + " characters, " + std::to_string(s.m_PlacedItems.size()) +
+                  " items");
+  const int hero = s.FindHero();
+  notes.push_back(hero < 0 ? std::string("no hero placed")
+                           : "hero at block (" + std::to_string(s.m_PlacedCharas[static_cast<size_t>(hero)].m_nX) +
+                                 ", " + std::to_string(s.m_PlacedCharas[static_cast<size_t>(hero)].m_nY) + ")");
+}
+
+template <>
+void tCheckedFile<cStage>::Notes(const cStage& s, std::vector<std::string>& notes) {
+  NoteLists(s, notes);
+}
+template <>
+void tCheckedFile<cCommonPalette>::Notes(const cCommonPalette& p, std::vector<std::string>& notes) {
+  notes.push_back(std::to_string(p.m_Blocks.size()) + " blocks, " + std::to_string(p.m_Charas.size()) +
+                  " characters, " + std::to_string(p.m_Items.size()) + " items");
+}
+
+// A replay: the stage image, the input streams, then (from 173) the play status.
+struct cReplayContent {
+  cStage stage;
+  cReplay replay;
+  cPlayStatus status;
+  bool hasStatus = false;
+};
+
+struct tReplayFile {
+  using tContent = cReplayContent;
+  static void Load(cDataFile& f, tContent& c) {
+    c.stage.Load(f);
+    c.replay.Load(f);
+    c.hasStatus = f.Version() > 172;
+    if (c.hasStatus) c.status.Load(f);
+  }
+  static void Save(cDataFile& f, tContent& c) {
+    c.stage.m_bCheckOnSave = false;
+    c.stage.Save(f);
+    c.replay.Save(f);
+    if (f.Version() > 172) c.status.Save(f);
+  }
+  static cJson ToJson(const tContent& c, int32_t v) {
+    cJson j = cJson::MakeObject();
+    j.Set("stage", RecordToJson(c.stage, v));
+    j.Set("replay", RecordToJson(c.replay, v));
+    if (v > 172) j.Set("status", RecordToJson(c.status, v));
+    return j;
+  }
+  static bool FromJson(tContent& c, const cJson& j, int32_t v, std::string& e) {
+    const cJson* stage = j.Get("stage");
+    const cJson* replay = j.Get("replay");
+    const cJson* status = j.Get("status");
+    if (!stage || !replay || (v > 172 && !status)) {
+      e = v > 172 ? "expected stage, replay and status" : "expected stage and replay";
+      return false;
+    }
+    return RecordFromJson(c.stage, *stage, v, e) && RecordFromJson(c.replay, *replay, v, e) &&
+           (v <= 172 || RecordFromJson(c.status, *status, v, e));
+  }
+  static constexpr const char* kKey = "content";
+  static void Notes(const tContent& c, std::vector<std::string>& notes) {
+    NoteLists(c.stage, notes);
+    notes.push_back(std::to_string(c.replay.m_ValuesA.size()) + " + " + std::to_string(c.replay.m_ValuesB.size()) +
+                    " input runs" + (c.hasStatus ? "" : ", no play status"));
   }
 };
 
@@ -258,7 +343,21 @@ struct cKeyConfigKind {
 constexpr char kSystem[] = "System", kWorldMap[] = "WorldMap", kOption[] = "Option", kBoot[] = "Boot",
                kWindow[] = "Window", kAnimeSet[] = "AnimeSet", kAnime[] = "Anime", kBmpCharaExc[] = "BmpCharaExc",
                kSwordType[] = "SwordType", kEffect[] = "Effect", kCharaEffect[] = "CharaEffect",
-               kScrEffect[] = "ScrEffect", kPicture[] = "Picture", kSound[] = "Sound", kBgm[] = "Bgm";
+               kScrEffect[] = "ScrEffect", kPicture[] = "Picture", kSound[] = "Sound", kBgm[] = "Bgm",
+               kStage[] = "Stage", kCommonPalette[] = "CommonPalette", kStory[] = "Story",
+               kChallenge[] = "Challenge", kReplay[] = "Replay";
+
+// File names are matched without case; '*' stands for any run of characters
+// and '?' for one.
+bool GlobMatch(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (size_t i = 0; i <= name.size(); ++i)
+      if (GlobMatch(pattern.substr(1), name.substr(i))) return true;
+    return false;
+  }
+  return !name.empty() && (pattern[0] == '?' || pattern[0] == name[0]) && GlobMatch(pattern.substr(1), name.substr(1));
+}
 
 }  // namespace
 
@@ -279,6 +378,11 @@ const std::vector<cFileKind>& FileKinds() {
       tKind<tRecordFile<cOption>, kOption>::Row("Option.dat"),
       tKind<tRecordFile<cBootChoice>, kBoot>::Row("Boot.dat"),
       tKind<tRecordFile<cWindowPlace>, kWindow>::Row("Window.dat"),
+      tKind<tCheckedFile<cStage>, kStage>::Row("*.stg4_???"),
+      tKind<tCheckedFile<cCommonPalette>, kCommonPalette>::Row("*.cplt4"),
+      tKind<tRecordFile<cPlayStatus>, kStory>::Row("Story*.dat"),
+      tKind<tRecordFile<cPlayStatus>, kChallenge>::Row("Challenge.dat"),
+      tKind<tReplayFile, kReplay>::Row("*.rpl4_*"),
       {"KeyConfig", "KeyConfig.dat", &cKeyConfigKind::Dump, &cKeyConfigKind::Pack, &cKeyConfigKind::Upgrade,
        &cKeyConfigKind::Check},
   };
@@ -294,7 +398,7 @@ const cFileKind* KindByName(std::string_view name) {
 const cFileKind* KindForFile(const std::filesystem::path& path) {
   const std::string name = platform::FoldCase(path.filename().string());
   for (const cFileKind& k : FileKinds())
-    if (platform::FoldCase(k.fileName) == name) return &k;
+    if (GlobMatch(platform::FoldCase(k.fileName), name)) return &k;
   return nullptr;
 }
 

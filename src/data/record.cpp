@@ -17,13 +17,17 @@ void cRecordType::Index() {
   strings.clear();
   sections.clear();
   currentRuns.clear();
+  currentNumeric = currentStrings = 0;
   for (const cFieldDesc& f : fields) {
     if (f.IsSection()) {
       sections.push_back(&f);
     } else if (f.kind == eFieldKind::String) {
       strings.push_back(&f);
+      currentStrings += f.InVersion(DATA_VERSION);
     } else {
       numeric.push_back(&f);
+      if (!f.InVersion(DATA_VERSION)) continue;
+      ++currentNumeric;
       if (!currentRuns.empty() && currentRuns.back().offset + currentRuns.back().bytes == f.offset)
         currentRuns.back().bytes += f.Bytes();
       else
@@ -42,6 +46,10 @@ const cRecordType* cDataRecord::EmptyType() {
 }
 
 void cDataRecord::RegisterFields(int32_t version) { Use(*EmptyType(), version); }
+
+namespace {
+bool IsNumber(const cFieldDesc& f) { return f.kind == eFieldKind::Int || f.kind == eFieldKind::Real; }
+}  // namespace
 
 int64_t GetInt(const void* p, const cFieldDesc& f, int i) {
   const char* c = static_cast<const char*>(p) + static_cast<size_t>(i) * f.width;
@@ -85,11 +93,20 @@ cFieldDesc Str(const char* name, cMemberAt<std::string> at, const char* utf8Defa
   return d;
 }
 
+const char* NumberedFieldName(int n) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (int i = 0; i < 256; ++i) v.push_back("f" + std::to_string(i));
+    return v;
+  }();
+  return n >= 1 && n < 256 ? names[static_cast<size_t>(n)].c_str() : "";
+}
+
 void cDataRecord::ResetToDefaults() {
   RegisterFields(DATA_VERSION);
   for (const cFieldDesc& f : Type().fields) {
     if (f.kind == eFieldKind::String) static_cast<std::string*>(At(f))->clear();
-    else if (!f.IsSection()) std::memset(At(f), 0, f.Bytes());
+    else if (IsNumber(f)) std::memset(At(f), 0, f.Bytes());
   }
 }
 
@@ -97,7 +114,7 @@ void cDataRecord::ApplyDefaults() {
   for (const cFieldDesc& f : Type().fields) {
     if (f.kind == eFieldKind::String) {
       *static_cast<std::string*>(At(f)) = f.defStr;
-    } else if (f.def != 0 && !f.IsSection()) {
+    } else if (f.def != 0 && IsNumber(f)) {
       for (int i = 0; i < f.count; ++i) {
         if (f.kind == eFieldKind::Real) SetReal(At(f), f.def, i);
         else SetInt(At(f), f, static_cast<int64_t>(f.def), i);
@@ -141,6 +158,21 @@ namespace {
 // Smallest image of one list element: its two counts (plus the tag of tagged lists).
 size_t MinElementBytes(eResize resize) { return resize == eResize::RefillTagged ? 12 : 8; }
 
+// What a record image of `type` takes at the least in a file of `version`
+// beyond its two counts: the numbers after the image and four bytes for each
+// other section.
+// Counts are checked against it, so a file cannot make the loader build far
+// more records than it holds.
+size_t MinImageBytes(const cRecordType& type, int32_t version) {
+  size_t n = 0;
+  for (const cFieldDesc* f : type.sections) {
+    if (!f->InVersion(version)) continue;
+    if (f->afterImage) n += f->Bytes();
+    else if (f->kind != eFieldKind::Embedded) n += 4;
+  }
+  return n;
+}
+
 void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
   void* p = rec.At(f);
   switch (f.kind) {
@@ -163,7 +195,22 @@ void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
         if (!file.ReadString(s, false)) return;
       break;
     }
+    case eFieldKind::Embedded:
+      for (int32_t i = 0; i < f.count && file.Ok(); ++i) f.embed->at(p, static_cast<size_t>(i)).Load(file);
+      break;
+    case eFieldKind::Optional: {
+      int32_t present = 0;
+      if (!file.ReadI32(present)) return;
+      if (present != 1) {
+        f.embed->reset(p);
+        return;
+      }
+      f.embed->emplace(p);
+      f.embed->at(p, 0).Load(file);
+      break;
+    }
     default:
+      if (f.afterImage) file.Read(p, f.Bytes());
       break;
   }
 }
@@ -186,7 +233,17 @@ void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
       for (const std::string& s : v) file.WriteString(s);
       break;
     }
+    case eFieldKind::Embedded:
+      for (int32_t i = 0; i < f.count; ++i) f.embed->at(const_cast<void*>(p), static_cast<size_t>(i)).Save(file);
+      break;
+    case eFieldKind::Optional: {
+      const bool present = f.embed->has(p);
+      file.WriteI32(present ? 1 : 0);
+      if (present) f.embed->at(const_cast<void*>(p), 0).Save(file);
+      break;
+    }
     default:
+      if (f.afterImage) file.Write(p, f.Bytes());
       break;
   }
 }
@@ -195,7 +252,7 @@ void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
 
 void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize resize) {
   int32_t n;
-  if (!file.ReadCount(n, MinElementBytes(resize))) return;
+  if (!file.ReadCount(n, MinElementBytes(resize) + MinImageBytes(ops.type(), file.Version()))) return;
   if (resize == eResize::Keep) {
     if (n <= 0) return;
   } else {
@@ -230,7 +287,7 @@ void cDataRecord::Load(cDataFile& file) {
   auto loadTable = [&](const std::vector<const cFieldDesc*>& list, const char* what, auto&& readAll, auto&& readOne) {
     int32_t count = 0;
     if (!file.ReadI32(count)) return;
-    int32_t registered = static_cast<int32_t>(list.size());
+    int32_t registered = &list == &t.numeric ? t.currentNumeric : t.currentStrings;
     if (!current) {
       registered = 0;
       for (const cFieldDesc* f : list) registered += f->InVersion(version);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <climits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,6 +38,8 @@ enum class eFieldKind : uint8_t {
   List,     // section: int32 count, then record images
   Numbers,  // section: int32 count, then that many numbers
   Strings,  // section: int32 count, then that many string images
+  Embedded, // section: `count` record images, no count in front
+  Optional, // section: int32 flag, then the record image when the flag is 1
 };
 
 // How a record list is brought to the count read from the file.
@@ -53,6 +57,15 @@ struct cListOps {
   const cRecordType& (*type)();
 };
 
+// Type-erased access to records held in place: a fixed array of records, or
+// a std::optional record (`count` is 1; `has`/`emplace`/`reset` apply).
+struct cEmbedOps {
+  cDataRecord& (*at)(void* member, size_t i);
+  bool (*has)(const void* member);
+  void (*emplace)(void* member);
+  void (*reset)(void* member);
+};
+
 // Type-erased access to a std::vector of numbers.
 struct cNumbersOps {
   size_t (*size)(const void* vec);
@@ -68,14 +81,19 @@ struct cFieldDesc {
   int32_t count = 1;  // numbers in a fixed array member
   size_t offset = 0;
   int32_t from = 0;  // first version that has the field
+  int32_t until = INT32_MAX;  // first version that no longer has it
+  // A number or array written after the strings, in section order, without
+  // a count (positions and raw blocks that follow a record image).
+  bool afterImage = false;
   double def = 0;    // default of every element of a numeric field
   std::string defStr;  // default of a string field (CP932)
   eResize resize = eResize::Refill;
   const cListOps* list = nullptr;
   const cNumbersOps* numbers = nullptr;
+  const cEmbedOps* embed = nullptr;
 
-  bool InVersion(int32_t version) const { return version >= from; }
-  bool IsSection() const { return kind >= eFieldKind::List; }
+  bool InVersion(int32_t version) const { return version >= from && version < until; }
+  bool IsSection() const { return kind >= eFieldKind::List || afterImage; }
   size_t Bytes() const { return static_cast<size_t>(count) * width; }
 };
 
@@ -101,6 +119,7 @@ struct cRecordType {
   };
   std::vector<const cFieldDesc*> numeric, strings, sections;
   std::vector<cRun> currentRuns;
+  int32_t currentNumeric = 0, currentStrings = 0;
   void Index();
 };
 
@@ -220,6 +239,26 @@ const cListOps kListOps = {
     &T::StaticType,
 };
 template <class T>
+const cEmbedOps kArrayEmbedOps = {
+    [](void* m, size_t i) -> cDataRecord& { return static_cast<T*>(m)[i]; },
+    [](const void*) { return true; },
+    [](void*) {},
+    [](void*) {},
+};
+template <class T>
+const cEmbedOps kOptionalEmbedOps = {
+    [](void* m, size_t) -> cDataRecord& { return **static_cast<std::optional<T>*>(m); },
+    [](const void* m) { return static_cast<const std::optional<T>*>(m)->has_value(); },
+    [](void* m) { static_cast<std::optional<T>*>(m)->emplace(Prototype<T>()); },
+    [](void* m) { static_cast<std::optional<T>*>(m)->reset(); },
+};
+template <class T>
+struct tOptional : std::false_type {};
+template <class T>
+struct tOptional<std::optional<T>> : std::true_type {
+  using type = T;
+};
+template <class T>
 const cNumbersOps kNumbersOps = {
     [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
     [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n); },
@@ -270,6 +309,45 @@ cFieldDesc Section(const char* name, cMemberAt<V> at, int32_t from = 0, eResize 
     d.kind = eFieldKind::List;
     d.list = &detail::kListOps<E>;
   }
+  return d;
+}
+
+// A numeric field written after the strings, at its place among the sections.
+template <class M>
+cFieldDesc After(const char* name, cMemberAt<M> at, double def = 0, int32_t from = 0) {
+  cFieldDesc d = Num(name, at, def, from);
+  d.afterImage = true;
+  return d;
+}
+
+// Records held in place: a fixed array of records written one after the
+// other, or a std::optional record written behind an int32 presence flag.
+template <class M>
+cFieldDesc Embed(const char* name, cMemberAt<M> at, int32_t from = 0) {
+  cFieldDesc d;
+  d.name = name;
+  d.offset = at.offset;
+  d.from = from;
+  if constexpr (detail::tOptional<M>::value) {
+    d.kind = eFieldKind::Optional;
+    d.embed = &detail::kOptionalEmbedOps<typename detail::tOptional<M>::type>;
+  } else {
+    using E = typename detail::tArrayOf<M>::type;
+    static_assert(std::is_base_of_v<cDataRecord, E>, "embedded members are records");
+    d.kind = eFieldKind::Embedded;
+    d.count = detail::tArrayOf<M>::n;
+    d.embed = &detail::kArrayEmbedOps<E>;
+  }
+  return d;
+}
+
+// "f1", "f2", ...: the table name of a record's n-th field where the game
+// cites fields by number (n from 1 to 255).
+const char* NumberedFieldName(int n);
+
+// A field that versions from `until` on no longer have (read and dropped).
+inline cFieldDesc Until(cFieldDesc d, int32_t until) {
+  d.until = until;
   return d;
 }
 

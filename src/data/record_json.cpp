@@ -110,6 +110,16 @@ cJson RecordToJson(const cDataRecord& r, int32_t version) {
         out.Set(f.name, std::move(a));
         break;
       }
+      case eFieldKind::Embedded: {
+        cJson a = cJson::MakeArray();
+        for (int i = 0; i < f.count; ++i)
+          a.Push(RecordToJson(f.embed->at(const_cast<void*>(p), static_cast<size_t>(i)), version));
+        out.Set(f.name, std::move(a));
+        break;
+      }
+      case eFieldKind::Optional:
+        out.Set(f.name, f.embed->has(p) ? RecordToJson(f.embed->at(const_cast<void*>(p), 0), version) : cJson());
+        break;
     }
   }
   return out;
@@ -172,6 +182,26 @@ bool RecordFromJson(cDataRecord& r, const cJson& json, int32_t version, std::str
         v.resize(value.Items().size());
         for (size_t i = 0; i < v.size(); ++i)
           if (!StringFromJson(value.Items()[i], v[i])) return fail("bad string");
+        break;
+      }
+      case eFieldKind::Embedded: {
+        if (!value.IsArray() || value.Items().size() != static_cast<size_t>(f->count))
+          return fail("expected " + std::to_string(f->count) + " records");
+        for (size_t i = 0; i < value.Items().size(); ++i) {
+          std::string inner;
+          if (!RecordFromJson(f->embed->at(p, i), value.Items()[i], version, inner))
+            return fail("[" + std::to_string(i) + "] " + inner);
+        }
+        break;
+      }
+      case eFieldKind::Optional: {
+        if (value.Type() == cJson::eType::Null) {
+          f->embed->reset(p);
+          break;
+        }
+        f->embed->emplace(p);
+        std::string inner;
+        if (!RecordFromJson(f->embed->at(p, 0), value, version, inner)) return fail(inner);
         break;
       }
     }

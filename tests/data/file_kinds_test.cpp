@@ -2,8 +2,12 @@
 // current version and at old ones, and bad text is refused with a reason.
 #include <gtest/gtest.h>
 
+#include "data/common_palette.h"
 #include "data/database.h"
 #include "data/file_kinds.h"
+#include "data/play_status.h"
+#include "data/replay.h"
+#include "data/stage.h"
 #include "data/record_json.h"
 #include "data/system_data.h"
 #include "data/user_data.h"
@@ -47,6 +51,14 @@ void Scribble(cDataRecord& r, int seed, int32_t version, int depth = 0) {
       case eFieldKind::Strings:
         *static_cast<std::vector<std::string>*>(p) = {"t" + std::to_string(i), test::Sj("テキスト")};
         break;
+      case eFieldKind::Embedded:
+        for (int k = 0; k < f.count; ++k) Scribble(f.embed->at(p, static_cast<size_t>(k)), i + k * 3, version, depth + 1);
+        break;
+      case eFieldKind::Optional:
+        if (depth >= 2) break;
+        f.embed->emplace(p);
+        Scribble(f.embed->at(p, 0), i, version, depth + 1);
+        break;
     }
   }
 }
@@ -67,6 +79,21 @@ std::string TableFile(int32_t version) {
   return f->Bytes();
 }
 
+// A replay: stage, input streams, and from 173 the play status.
+std::string ReplayFile(int32_t version) {
+  cStage stage;
+  cReplay replay;
+  cPlayStatus status;
+  Scribble(stage, 3, version);
+  Scribble(replay, 5, version);
+  Scribble(status, 7, version);
+  auto f = OpenDataBytesForWrite(version);
+  stage.Save(*f);
+  replay.Save(*f);
+  if (version > 172) status.Save(*f);
+  return f->Bytes();
+}
+
 struct cSample {
   const char* kind;
   std::string (*make)(int32_t version);
@@ -80,6 +107,9 @@ const cSample kSamples[] = {
     {"CharaEffect", &TableFile<cCharaEffect>}, {"ScrEffect", &TableFile<cScrEffect>},
     {"Picture", &TableFile<cPicture>},      {"Sound", &TableFile<cSound>},
     {"Bgm", &TableFile<cBgm>},
+    {"Stage", &RecordFile<cStage>},         {"CommonPalette", &RecordFile<cCommonPalette>},
+    {"Story", &RecordFile<cPlayStatus>},    {"Challenge", &RecordFile<cPlayStatus>},
+    {"Replay", &ReplayFile},
 };
 
 TEST(FileKinds, DumpThenPackGivesTheSameBytesForEveryKindAndVersion) {

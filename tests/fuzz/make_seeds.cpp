@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out / k.name);
     int n = 0;
     for (int version : {DATA_VERSION, 800, 500, 180, 100}) {
-      for (const char* body : {"\"record\":{}", "\"entries\":[{},{}]"}) {
+      for (const char* body : {"\"record\":{}", "\"entries\":[{},{}]",
+                               "\"content\":{\"stage\":{},\"replay\":{},\"status\":{}}"}) {
         std::string text = std::string("{\"kind\":\"") + k.name + "\",\"version\":" + std::to_string(version) + "," +
                            body + "}";
         cJson json;

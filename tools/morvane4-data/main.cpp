@@ -4,13 +4,16 @@
 //   upgrade [--kind K] IN OUT  loaded as the player loads it, saved at the current version
 //   check [--kind K] FILE      loaded as the player loads it; what it found
 //   new-project DIR [TITLE]    a project of default data the player starts on
+//   stats FILE                 a stage's size, version, palette and placed objects, hero
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "data/data_file.h"
+#include "data/behaviour_records.h"
 #include "data/file_kinds.h"
 #include "data/new_project.h"
+#include "data/stage.h"
 #include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
 
@@ -25,6 +28,7 @@ int Usage() {
                "       morvane4-data upgrade [--kind K] IN OUT\n"
                "       morvane4-data check [--kind K] FILE\n"
                "       morvane4-data new-project DIR [TITLE]\n"
+               "       morvane4-data stats STAGE\n"
                "kinds:");
   for (const cFileKind& k : FileKinds()) std::fprintf(stderr, " %s (%s)", k.name, k.fileName);
   std::fprintf(stderr, "\n");
@@ -51,6 +55,8 @@ int main(int argc, char** argv) {
     }
   }
   if (args.empty()) return Usage();
+  // The tool rewrites editor files: flows meant for test plays stay in them.
+  SetKeepTestPlayFlows(true);
   const std::string command = args[0];
   auto kindOf = [&](const std::string& file) -> const cFileKind* {
     return kindName.empty() ? KindForFile(file) : KindByName(kindName);
@@ -103,6 +109,32 @@ int main(int argc, char** argv) {
     std::string error;
     const std::string title = m4::platform::Utf8ToCp932(args.size() == 3 ? args[2] : std::string("New game"));
     if (!WriteNewProject(args[1], title, error)) return Fail(error, "cannot be written");
+    return 0;
+  }
+  if (command == "stats" && args.size() == 2) {
+    std::string bytes;
+    if (!Read(args[1], bytes)) return Fail(args[1], "cannot be read");
+    const size_t size = bytes.size();
+    auto f = OpenDataBytesForRead(std::move(bytes), args[1]);
+    if (!f) return Fail(args[1], "not a data file of version " + std::to_string(DATA_VERSION) + " or older");
+    cStage stage;
+    stage.Load(*f);
+    if (!f->Ok()) return Fail(args[1], f->Problem());
+    std::printf("%s: %zu bytes, version %d\n", args[1].c_str(), size, f->Version());
+    std::printf("  size: %d x %d blocks\n", stage.Width(), stage.Height());
+    std::printf("  palette: %zu blocks, %zu characters, %zu items\n", stage.m_Blocks.size(), stage.m_Charas.size(),
+                stage.m_Items.size());
+    std::printf("  placed: %zu blocks, %zu characters, %zu items\n", stage.m_PlacedBlocks.size(),
+                stage.m_PlacedCharas.size(), stage.m_PlacedItems.size());
+    size_t flows = 0;
+    for (const cCharaDef& c : stage.m_PlacedCharas) flows += c.m_Flows.size();
+    std::printf("  flows of placed characters: %zu\n", flows);
+    const int hero = stage.FindHero();
+    if (hero < 0) std::printf("  hero: none placed\n");
+    else {
+      const cCharaDef& h = stage.m_PlacedCharas[static_cast<size_t>(hero)];
+      std::printf("  hero: placed character %d at block (%d, %d)\n", hero, h.m_nX, h.m_nY);
+    }
     return 0;
   }
   return Usage();

@@ -1,0 +1,130 @@
+#pragma once
+// The stage file (data\stg4\*.stg4_NNN): settings, ranking settings, removal
+// areas, the stage palette, the placed objects, background layers, names and
+// an end marker. LoadStageFile reads one on a loader thread while the caller
+// keeps its window alive.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/definitions.h"
+#include "data/record.h"
+
+namespace m4::data {
+
+inline constexpr int32_t kStageEndMarker = 123456789;  // 15 CD 5B 07
+inline constexpr int kStageFields = 98;
+
+// A removal area: switched sides and their margins in blocks.
+class cStageRect : public tRecord<cStageRect> {
+ public:
+  cStageRect() { InitRecord(); }
+  static const cRecordType& StaticType();
+  int32_t m_aSwitch[4]{};  // left, right, top, bottom
+  int32_t m_aMargin[4]{};
+  bool InForce() const { return m_aSwitch[0] || m_aSwitch[1] || m_aSwitch[2] || m_aSwitch[3]; }
+};
+
+class cBackLayer : public tRecord<cBackLayer> {
+ public:
+  cBackLayer() { InitRecord(); }
+  static const cRecordType& StaticType();
+  int32_t m_n1 = 0;
+  int32_t m_a2[3]{};
+  double m_dRatioX = 0, m_dRatioY = 0;
+  int32_t m_nAutoX = 0, m_nAutoY = 0;
+  double m_dAutoSpeedX = 0, m_dAutoSpeedY = 0;
+  double m_a11[2]{};
+  std::string m_strFile;
+};
+
+class cStageName : public tRecord<cStageName> {
+ public:
+  cStageName() { InitRecord(); }
+  static const cRecordType& StaticType();
+  std::string m_strName;
+};
+
+class cStage : public tRecord<cStage> {
+ public:
+  cStage() { InitRecord(); }
+  static const cRecordType& StaticType();
+  void Load(cDataFile& file) override;
+  // Runs the post-load checks first (unless m_bCheckOnSave is off), and
+  // always writes the end marker.
+  void Save(cDataFile& file) override;
+
+  // Stage field n (1..98) as cited across the game; Real(n) for the doubles
+  // 21 and 88..92.
+  int32_t& Field(int n) { return m_aInt[n]; }
+  int32_t Field(int n) const { return m_aInt[n]; }
+  double& Real(int n) { return m_aReal[n]; }
+  double Real(int n) const { return m_aReal[n]; }
+  int32_t Width() const { return m_aInt[1]; }
+  int32_t Height() const { return m_aInt[4]; }
+  int32_t SubSteps() const { return m_aInt[87]; }
+
+  // Checks of the whole stage: scroll limits, derived physics, music number,
+  // palette padding, every definition and placed object.
+  void Validate();
+  void RecomputeDerived();
+  // The hero's index among the placed characters, or -1.
+  int FindHero() const;
+  cPaletteLists Palette() { return {&m_Blocks, &m_Charas, &m_Items}; }
+  // The settings part of `other` (record fields, ranking, removal areas,
+  // layers, names); the six lists are emptied.
+  void CopySettingsFrom(const cStage& other);
+
+  std::string m_strName;
+  int32_t m_aInt[kStageFields + 1]{};  // by field number; doubles live in m_aReal
+  double m_aReal[kStageFields + 1]{};
+  std::vector<int32_t> m_Ranking;
+  cStageRect m_Rects[5];  // characters, block characters, items, hero shots, other shots
+  std::vector<cBlock> m_Blocks;
+  std::vector<cCharaDef> m_Charas;
+  std::vector<cItemDef> m_Items;
+  std::vector<cBlock> m_PlacedBlocks;
+  std::vector<cCharaDef> m_PlacedCharas;
+  std::vector<cItemDef> m_PlacedItems;
+  std::vector<cBackLayer> m_Layers;
+  std::vector<cStageName> m_Names;
+  int32_t m_nEndMarker = kStageEndMarker;  // from 173
+
+  bool m_bCheckOnSave = true;  // the data tool writes files exactly as described
+};
+
+// ---- loading ----
+
+// What LoadStageFile needs from the program around it. `pump` handles the
+// window messages waiting on the calling thread and returns false when it
+// met the quit message; `requestClose` posts a close request to the main
+// window; `trace` writes a line to the trace log.
+struct cStageLoadHooks {
+  std::function<bool()> pump;
+  std::function<void()> requestClose;
+  std::function<void(const std::string&)> trace;
+};
+void SetStageLoadHooks(cStageLoadHooks hooks);
+
+// The working stage of the run.
+cStage& WorkingStage();
+// Set by the loader thread when the working stage loaded completely.
+bool StageLoaded();
+// The path of the last stage load, relative to the current folder when it
+// was given absolute.
+const std::filesystem::path& CurrentStagePath();
+
+// "c" + two digits + "-1.stg4" under data\stg4\: the revision search adds "_NNN".
+std::string StageFileName(int stage);
+// The highest revision "<stem>.stg4_NNN" that exists (names matched without
+// case), or empty.
+std::filesystem::path FindStageRevision(const std::filesystem::path& path);
+// False, after the damaged-file message and a close request, for a file of
+// version 174 or later whose last four bytes are not the end marker.
+bool CheckStageEndMarker(const std::filesystem::path& path);
+bool LoadStageFile(const std::filesystem::path& path, bool bFindRevision, cStage* pPristine, cCharaDef* pHero);
+
+}  // namespace m4::data
