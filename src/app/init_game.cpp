@@ -63,25 +63,6 @@ bool MusicOffInFullScreen(cApp& app) {
   return true;
 }
 
-// A stage named for direct play replaces the title as the first scene.
-bool StartFreeStage(cApp& app) {
-  std::string& stage = app.ini.strFreeStage;
-  if (stage.empty()) return true;
-  std::error_code ec;
-  fs::path path = fs::path(stage).is_absolute() ? fs::path(stage) : app.folders.root / stage;
-  if (!fs::is_regular_file(path, ec)) {
-    std::string message = Format("「%s」の読み込みに失敗しました！", stage.c_str());
-    ReportLine(message);
-    ErrorBox(message);
-    stage.clear();
-    return true;
-  }
-  app.bDirectStart = true;
-  app.scenes.m_nCurrentKind = SCENE_GAME;
-  app.scenes.m_nPreviousKind = SCENE_TITLE;
-  return true;
-}
-
 const cInitStep kInitSteps[] = {
     {"timer resolution and random seed", &SeedRandom},
     {"data version, CR stripping, newer-file flag", &SetDataVersion},
@@ -117,8 +98,9 @@ const cInitStep kInitSteps[] = {
     {"sound device", nullptr},
     {"sound-effect volume", nullptr},
     {"world map", &LoadWorldMap},
-    {"common palette", nullptr},
+    {"common palette", &LoadCommonPaletteStep},
     {"run data", nullptr},
+    {"stage loading through the loader thread", &SetUpStageLoading},
     {"direct play of a stage", &StartFreeStage},
 };
 

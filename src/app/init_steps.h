@@ -16,6 +16,9 @@ bool RestoreWindowPlacement(cApp& app);
 bool LoadKeyConfiguration(cApp& app);
 bool LoadOptions(cApp& app);
 bool LoadWorldMap(cApp& app);
+bool LoadCommonPaletteStep(cApp& app);
+bool SetUpStageLoading(cApp& app);
+bool StartFreeStage(cApp& app);
 // The close sequence's record of the window.
 void SaveWindowPlacement(const platform::cWindowPlacement& placement);
 

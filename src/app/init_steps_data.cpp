@@ -2,10 +2,15 @@
 
 #include "app/init_steps.h"
 #include "app/report_log.h"
+#include "app/window_proc.h"
 #include "data/data_file.h"
+#include "data/behaviour_records.h"
+#include "data/common_palette.h"
 #include "data/database.h"
 #include "data/project_files.h"
 #include "data/project_state.h"
+#include "data/stage.h"
+#include "platform/thread.h"
 #include "platform/text_encoding.h"
 
 namespace m4::app {
@@ -99,6 +104,83 @@ bool LoadWorldMap(cApp& app) {
   if (data::WorldMapData().LoadFromFile(data::ProjectFile(path))) return true;
   FailStart(app, Format("%s のロードに失敗！", Shown(path).c_str()));
   return false;
+}
+
+bool LoadCommonPaletteStep(cApp&) {
+  // The palette loader shows its own "%s のロードに失敗！".
+  return data::LoadCommonPalette(data::ProjectFile(data::Paths().commonPalette));
+}
+
+namespace {
+// While a stage loads, the caller keeps its messages moving: the main thread its
+// window's, a worker thread its own (where only the quit message matters).
+bool PumpWhileLoading() {
+  cApp* app = CurrentApp();
+  if (!app || !app->platform) return true;
+  platform::cMessageQueue& mainQueue = app->platform->MainQueue();
+  if (mainQueue.IsOwner()) {
+    app->platform->Backend().PumpEvents(mainQueue);
+    Message msg;
+    while (mainQueue.Peek(msg)) {
+      if (msg.id == WM_QUIT) {
+        mainQueue.Post(msg);  // the main loop still has to see it
+        return false;
+      }
+      WindowProc(*app, msg);
+    }
+    return true;
+  }
+  platform::cThread* self = platform::cThread::Current();
+  if (!self) return true;
+  self->SuspendPoint();
+  Message msg;
+  while (self->Queue().Peek(msg)) {
+    if (msg.id == WM_QUIT) {
+      self->PostThreadMessage(msg);  // its own loop ends on it
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool SetUpStageLoading(cApp& app) {
+  data::cStageLoadHooks hooks;
+  hooks.pump = &PumpWhileLoading;
+  hooks.requestClose = [] { platform::PostToMain(WM_CLOSE); };
+  hooks.trace = [](const std::string& line) { Trace(line.c_str()); };
+  data::SetStageLoadHooks(std::move(hooks));
+  data::SetKeepTestPlayFlows(app.g_bFromEditor.load() != 0 || data::SystemData().Field(8) != 0);
+  return true;
+}
+
+// A stage named for direct play: its newest revision, loaded now; the game
+// scene becomes the first scene. A stage that names no file is reported and
+// the game starts normally; one that fails to load fails the start.
+bool StartFreeStage(cApp& app) {
+  std::string& stage = app.ini.strFreeStage;
+  if (stage.empty()) return true;
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::path(stage).is_absolute() ? std::filesystem::path(stage)
+                                                                          : data::ProjectFile(stage);
+  if (std::filesystem::path newest = data::FindStageRevision(path); !newest.empty()) path = newest;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::string message = Format("「%s」の読み込みに失敗しました！", stage.c_str());
+    ReportLine(message);
+    ErrorBox(message);
+    stage.clear();
+    return true;
+  }
+  static data::cStage pristine;
+  static data::cCharaDef hero;
+  if (!data::LoadStageFile(path, true, &pristine, &hero)) {
+    app.startFailure = "the stage " + path.string() + " could not be loaded";
+    return false;
+  }
+  app.bDirectStart = true;
+  app.scenes.m_nCurrentKind = SCENE_GAME;
+  app.scenes.m_nPreviousKind = SCENE_TITLE;
+  return true;
 }
 
 }  // namespace m4::app

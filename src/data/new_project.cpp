@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/bmp_writer.h"
+#include "data/common_palette.h"
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/system_data.h"
@@ -101,6 +102,7 @@ bool WriteNewProject(const fs::path& dir, const std::string& cp932Title, std::st
   cSystemData system;
   system.m_strTitle = cp932Title;
   cWorldMap map;
+  cCommonPalette palette;
   struct cStep {
     fs::path path;
     bool ok;
@@ -108,6 +110,7 @@ bool WriteNewProject(const fs::path& dir, const std::string& cp932Title, std::st
   const cStep steps[] = {
       {dir / "data" / "System.dat", system.SaveToFile(dir / "data" / "System.dat")},
       {dir / "data" / "WorldMap.dat", map.SaveToFile(dir / "data" / "WorldMap.dat")},
+      {dir / "data" / "CommonPalette.cplt4", palette.SaveToFile(dir / "data" / "CommonPalette.cplt4")},
       {db / "AnimeSet.dat", WriteTable<cAnimeSet>(db / "AnimeSet.dat")},
       {db / "Anime.dat", WriteTable<cAnime>(db / "Anime.dat")},
       {db / "Bmp_CharaExc.dat", WriteTable<cBmpCharaExc>(db / "Bmp_CharaExc.dat")},

@@ -154,14 +154,23 @@ std::string RunWithNotices(const std::vector<std::string>& args, int& exitCode) 
 TEST(PlayerProcess, TestPlayTellsTheEditorItsStartAndEnd) {
   cTempDir dir;
   MakeMinimalProject(dir.path());
-  std::filesystem::create_directories(dir.path() / "data" / "stg4");
-  std::ofstream(dir.path() / "data" / "stg4" / "Stage.stg4_000") << "x";
+  WriteMinimalStage(dir / "data" / "stg4" / "Stage.stg4_000");
+  WriteMinimalStage(dir / "data" / "stg4" / "Stage.stg4_001");
   int code = -1;
   EXPECT_EQ(RunWithNotices({"--headless", "--frames", "10", "--test-play", "data/stg4/Stage.stg4_000",
                             dir.path().string()},
                            code),
             "start 1\nend 1\n");
   EXPECT_EQ(code, 0);
+
+  // A stage file that is damaged fails the start.
+  std::filesystem::resize_file(dir / "data" / "stg4" / "Stage.stg4_001", 100);
+  EXPECT_EQ(RunWithNotices({"--headless", "--frames", "10", "--test-play", "data/stg4/Stage.stg4_000",
+                            dir.path().string()},
+                           code),
+            "start 1\nend 0\n")
+      << "the newest revision (_001) is the one loaded";
+  EXPECT_EQ(code, 1);
 
   cTempDir empty;
   EXPECT_EQ(RunWithNotices({"--headless", "--test-play", "Stage.stg4_000", empty.path().string()}, code),

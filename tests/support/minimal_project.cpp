@@ -4,12 +4,40 @@
 #include <string>
 
 #include "data/new_project.h"
+#include "data/stage.h"
 
 namespace m4::test {
 
 void MakeMinimalProject(const std::filesystem::path& dir) {
   std::string error;
   if (!data::WriteNewProject(dir, "Minimal", error)) throw std::runtime_error("cannot write " + error);
+}
+
+void WriteMinimalStage(const std::filesystem::path& path) {
+  data::cStage s;
+  s.Field(1) = 30;  // width in blocks
+  s.Field(4) = 20;  // height in blocks
+  s.Field(13) = 60;
+  s.Real(21) = 1.0;
+  s.Field(22) = 1;
+  s.m_Blocks.resize(2);
+  s.m_Blocks[1].m_nPicture = 1;
+  s.m_Blocks[1].m_nSolidity = 1;
+  s.m_Charas.resize(2);
+  s.m_Charas[1].m_nKind = 0;  // the hero
+  s.m_Charas[1].m_nPicture = 1;
+  for (int16_t x = 0; x < 30; ++x) {
+    data::cBlock b = s.m_Blocks[1];
+    b.m_nX = x;
+    b.m_nY = 15;
+    s.m_PlacedBlocks.push_back(b);
+  }
+  data::cCharaDef hero = s.m_Charas[1];
+  hero.m_nX = 2;
+  hero.m_nY = 10;
+  s.m_PlacedCharas.push_back(hero);
+  std::filesystem::create_directories(path.parent_path());
+  if (!s.SaveToFile(path)) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace m4::test

@@ -6,5 +6,7 @@
 namespace m4::test {
 
 void MakeMinimalProject(const std::filesystem::path& dir);
+// A 30 x 20 stage with a floor and the hero standing on it, saved at `path`.
+void WriteMinimalStage(const std::filesystem::path& path);
 
 }  // namespace m4::test
