@@ -44,11 +44,15 @@ std::string FormatV(const char* format, va_list args) {
   return out;
 }
 
+// The formatted text of a printf-style function's own arguments.
+#define M4_FORMAT_ARGS(text, format)  \
+  va_list args_;                       \
+  va_start(args_, format);             \
+  std::string text = FormatV(format, args_); \
+  va_end(args_)
+
 std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   return s;
 }
 
@@ -69,10 +73,7 @@ bool ReportLine(const std::string& line) {
 }
 
 bool Report(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   return ReportLine(s);
 }
 
@@ -97,36 +98,24 @@ void Trace(const char* text) {
 
 void TraceFormat(const char* format, ...) {
   if (!TraceEnabled()) return;
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   Trace(s.c_str());
 }
 
 void TraceAndClose(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   Trace(s.c_str());
   platform::PostToMain(WM_CLOSE);
 }
 
 void ReportAndTrace(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   ReportLine(s);
   Trace(s.c_str());
 }
 
 void ReportTraceAndBox(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   ReportLine(s);
   Trace(s.c_str());
   ErrorBox(s);
@@ -161,19 +150,13 @@ int ShowMessage(const std::string& text, const std::string& caption, platform::M
 void ErrorBox(const std::string& text) { ShowMessage(text, "エラー", platform::MsgBoxButtons::Ok); }
 
 void ErrorBoxFormat(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   ErrorBox(s);
 }
 
 void DebugErrorBox(const char* format, ...) {
   if (!TraceEnabled()) return;
-  va_list args;
-  va_start(args, format);
-  std::string s = FormatV(format, args);
-  va_end(args);
+  M4_FORMAT_ARGS(s, format);
   ErrorBox(s);
 }
 

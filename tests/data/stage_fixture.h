@@ -7,38 +7,18 @@
 
 #include "data/stage.h"
 #include "data_test_util.h"
+#include "support/minimal_project.h"
 
 namespace m4::test {
 
 // A 30 x 20 stage: palette block 1 (solid, picture 1), character 1 (the
 // hero), item 1; the hero placed at block (2, 10) on a floor at row 15.
 inline data::cStage MakeStage() {
-  data::cStage s;
-  s.Field(1) = 30;
-  s.Field(4) = 20;
-  s.Field(13) = 60;
-  s.Real(21) = 1.0;
-  s.Field(22) = 1;
+  data::cStage s = MakeMinimalStage();
   s.m_strName = Sj("テスト");
   s.m_Ranking = {1, 2, 3, 0, 0};
-  s.m_Blocks.resize(2);
-  s.m_Blocks[1].m_nPicture = 1;
-  s.m_Blocks[1].m_nSolidity = 1;
-  s.m_Charas.resize(2);
-  s.m_Charas[1].m_nKind = 0;
-  s.m_Charas[1].m_nPicture = 1;
   s.m_Items.resize(2);
   s.m_Items[1].m_nPicture = 3;
-  for (int16_t x = 0; x < 30; ++x) {
-    data::cBlock b = s.m_Blocks[1];
-    b.m_nX = x;
-    b.m_nY = 15;
-    s.m_PlacedBlocks.push_back(b);
-  }
-  data::cCharaDef hero = s.m_Charas[1];
-  hero.m_nX = 2;
-  hero.m_nY = 10;
-  s.m_PlacedCharas.push_back(hero);
   return s;
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "data/new_project.h"
-#include "data/stage.h"
 
 namespace m4::test {
 
@@ -13,7 +12,7 @@ void MakeMinimalProject(const std::filesystem::path& dir) {
   if (!data::WriteNewProject(dir, "Minimal", error)) throw std::runtime_error("cannot write " + error);
 }
 
-void WriteMinimalStage(const std::filesystem::path& path) {
+data::cStage MakeMinimalStage() {
   data::cStage s;
   s.Field(1) = 30;  // width in blocks
   s.Field(4) = 20;  // height in blocks
@@ -36,6 +35,11 @@ void WriteMinimalStage(const std::filesystem::path& path) {
   hero.m_nX = 2;
   hero.m_nY = 10;
   s.m_PlacedCharas.push_back(hero);
+  return s;
+}
+
+void WriteMinimalStage(const std::filesystem::path& path) {
+  data::cStage s = MakeMinimalStage();
   std::filesystem::create_directories(path.parent_path());
   if (!s.SaveToFile(path)) throw std::runtime_error("cannot write " + path.string());
 }

@@ -3,10 +3,15 @@
 // project settings, the ten database tables and the world map, all defaults.
 #include <filesystem>
 
+#include "data/stage.h"
+
 namespace m4::test {
 
 void MakeMinimalProject(const std::filesystem::path& dir);
-// A 30 x 20 stage with a floor and the hero standing on it, saved at `path`.
+// A 30 x 20 stage: palette block 1 (solid, picture 1) laid as a floor at row
+// 15, palette character 1 (the hero) placed at block (2, 10).
+data::cStage MakeMinimalStage();
+// The same stage saved at `path`.
 void WriteMinimalStage(const std::filesystem::path& path);
 
 }  // namespace m4::test
