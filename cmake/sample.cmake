@@ -1,8 +1,9 @@
 # The bundled sample game: its pictures are drawn by tools/sample-art and its
 # data files packed from samples/demo/ by morvane4-data, into build/sample/;
 # sample-check then fails the build when a file the game loads by name is missing.
-add_executable(sample-art tools/sample-art/main.cpp)
-target_link_libraries(sample-art PRIVATE m4data)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+add_executable(sample-art tools/sample-art/main.cpp tools/sample-art/sounds.cpp)
+target_link_libraries(sample-art PRIVATE m4data PkgConfig::VORBISENC)
 add_executable(sample-check tools/sample-check/main.cpp)
 target_link_libraries(sample-check PRIVATE m4game)
 

@@ -1,6 +1,7 @@
-// sample-art: draws every picture of the sample game into a project folder.
+// sample-art: draws every picture and makes every sound and tune of the sample
+// game, into a project folder.
 //   sample-art OUT_DIR
-// Everything is computed from fixed shapes and a fixed palette, so two runs
+// Everything is computed from fixed shapes, notes and a fixed palette, so two runs
 // write the same bytes and the build can regenerate the pictures at will.
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "data/bmp_writer.h"
+#include "sounds.h"
 
 namespace fs = std::filesystem;
 
@@ -419,5 +421,9 @@ int main(int argc, char** argv) {
   save(events, "bmp/WorldEvent.bmp");
   cPicture worldBack(640, 480, Shade(BLUE, 4));
   save(worldBack, "bmp/WorldBack.bmp");
+  if (!WriteSampleSounds(out)) {
+    std::fprintf(stderr, "sample-art: the sounds cannot be written under %s\n", out.string().c_str());
+    ok = false;
+  }
   return ok ? 0 : 1;
 }
