@@ -1,5 +1,5 @@
 // The bundled sample game, as the build made it, played headless: it must start
-// from the title and straight into its first stage without a load failure.
+// from the title and straight into each of its stages without a load failure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +30,9 @@ TEST(SampleGame, PlaysThreeHundredFramesWithoutALoadFailure) {
     std::vector<std::string> args;
   } runs[] = {
       {"from the title", {}},
-      {"first stage directly", {"--test-play", "data\\stg4\\c01-1.stg4_000"}},
+      {"stage 1 directly", {"--test-play", "data\\stg4\\c01-1.stg4_000"}},
+      {"stage 2 directly", {"--test-play", "data\\stg4\\c02-1.stg4_000"}},
+      {"stage 3 directly", {"--test-play", "data\\stg4\\c03-1.stg4_000"}},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.what);
