@@ -232,7 +232,7 @@ void DrawBlocks(cPicture& p) {
     for (int i = 0; i < 32; ++i) p.Set(x + i, y + j, static_cast<std::uint8_t>(LAVA + ((i / 4 + j / 4) & 15)));
 }
 
-// ---- characters: one row of four 32 x 32 frames per character ----
+// ---- characters: four 32 x 32 frames each ----
 void Hero(cPicture& p, int x, int y, int frame) {
   const int step = (frame & 1) ? 2 : 0;
   p.Fill(x + 10, y + 4, 12, 10, Shade(SKIN, 10));  // head
@@ -275,11 +275,9 @@ void Bat(cPicture& p, int x, int y, int frame) {
   p.Outline(x, y, 32, 32);
 }
 
-void DrawCharacters(cPicture& p) {
-  void (*const rows[])(cPicture&, int, int, int) = {&Hero, &Slime, &Turret, &Bat};
-  for (int r = 0; r < 4; ++r)
-    for (int f = 0; f < 4; ++f) rows[r](p, f * 32, r * 32, f);
-}
+// Character sheet n holds one character, its four frames along the top row, so
+// a definition's picture number alone picks the character (offset 0).
+void (*const kCharacters[])(cPicture&, int, int, int) = {&Hero, &Slime, &Turret, &Bat};
 
 // ---- items, shots, marks ----
 void Coin(cPicture& p, int x, int y, int size) {
@@ -330,9 +328,11 @@ int main(int argc, char** argv) {
   DrawBlocks(blocks);
   save(blocks, "bmp/Block.bmp");
 
-  cPicture charas(512, 512);
-  DrawCharacters(charas);
-  save(charas, "bmp/Character1.bmp");
+  for (size_t c = 0; c < std::size(kCharacters); ++c) {
+    cPicture sheet(512, 512);
+    for (int f = 0; f < 4; ++f) kCharacters[c](sheet, f * 32, 0, f);
+    save(sheet, ("bmp/Character" + std::to_string(c + 1) + ".bmp").c_str());
+  }
 
   cPicture shots(256, 256);  // 16 x 16 cells: a fireball and a pellet
   shots.Disc(8, 8, 5, Shade(GOLD, 11)), shots.Disc(8, 8, 2, WHITE), shots.Outline(0, 0, 16, 16);
