@@ -303,6 +303,44 @@ void Gem(cPicture& p, int x, int y, int size) {
   p.Outline(x, y, size, size);
 }
 
+// Half-blend tables for 8-bit screens, one per screen level: entry a * 256 + b
+// is the palette colour nearest to the average of a and b under that level's
+// palette (levels 0-11 rotate the twelve ramps, 12-23 repeat one ramp).
+bool WriteBlendTables(const fs::path& out, const std::array<std::uint32_t, 256>& pal) {
+  std::error_code ec;
+  fs::create_directories(out / "bmp/hbt", ec);
+  for (int level = 0; level < 24; ++level) {
+    std::array<std::uint32_t, 256> p = pal;
+    for (int r = 0; r < 12; ++r)
+      for (int k = 0; k < 16; ++k)
+        p[static_cast<size_t>(16 + r * 16 + k)] =
+            pal[static_cast<size_t>(16 + (level < 12 ? (r + level) % 12 : level - 12) * 16 + k)];
+    auto c = [&](int i, int shift) { return static_cast<int>((p[static_cast<size_t>(i)] >> shift) & 0xFF); };
+    std::string table(65536, '\0');
+    for (int a = 0; a < 256; ++a)
+      for (int b = a; b < 256; ++b) {
+        const int r = (c(a, 16) + c(b, 16)) / 2, g = (c(a, 8) + c(b, 8)) / 2, bl = (c(a, 0) + c(b, 0)) / 2;
+        int best = 1, bestD = 1 << 30;
+        // The key colour and the animated range are never the answer: one is
+        // not drawn, the other changes under the table.
+        for (int i = 1; i < 256; ++i) {
+          if (i >= 208 && i < 240) continue;
+          const int dr = c(i, 16) - r, dg = c(i, 8) - g, db = c(i, 0) - bl;
+          const int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+          if (d < bestD) best = i, bestD = d;
+        }
+        table[static_cast<size_t>(a * 256 + b)] = table[static_cast<size_t>(b * 256 + a)] = static_cast<char>(best);
+      }
+    char name[32];
+    std::snprintf(name, sizeof name, "bmp/hbt/hbt%02d.dat", level);
+    std::FILE* f = std::fopen((out / name).string().c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(table.data(), 1, table.size(), f) == table.size();
+    if (std::fclose(f) != 0 || !ok) return false;
+  }
+  return true;
+}
+
 bool Saved(bool ok, const fs::path& path) {
   if (!ok) std::fprintf(stderr, "sample-art: %s: cannot be written\n", path.string().c_str());
   return ok;
@@ -421,6 +459,10 @@ int main(int argc, char** argv) {
   save(events, "bmp/WorldEvent.bmp");
   cPicture worldBack(640, 480, Shade(BLUE, 4));
   save(worldBack, "bmp/WorldBack.bmp");
+  if (!WriteBlendTables(out, pal)) {
+    std::fprintf(stderr, "sample-art: the blend tables cannot be written under %s\n", out.string().c_str());
+    ok = false;
+  }
   if (!WriteSampleSounds(out)) {
     std::fprintf(stderr, "sample-art: the sounds cannot be written under %s\n", out.string().c_str());
     ok = false;

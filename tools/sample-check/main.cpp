@@ -1,6 +1,7 @@
 // sample-check PROJECT_DIR: every file that the game loads by name is in the
-// project: the pictures of the bitmap list that are not optional, and the files
-// the databases, the project settings and the world map name.
+// project: the pictures of the bitmap list that are not optional, the blend
+// tables of the 24 screen levels, and the files that the databases, the project
+// settings and the world map name.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
   data::InitPaths(argv[1]);
   for (const gfx::DDSURFACEINFO& s : gfx::MakeGameSurfaceInfos())
     if (s.szFile != "E" && !s.bOptional) Need(s.szFile, "the bitmap list");
+  for (int level = 0; level < 24; ++level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "bmp\\hbt\\hbt%02d.dat", level);
+    Need(name, "the screen levels");
+  }
   NeedTableFiles<data::cPicture>("Picture.dat");
   NeedTableFiles<data::cSound>("Sound.dat");
   NeedTableFiles<data::cBgm>("Bgm.dat");
