@@ -5,6 +5,7 @@
 // write the same bytes and the build can regenerate the pictures at will.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -457,6 +458,34 @@ int main(int argc, char** argv) {
     events.Outline(0, r * 32, 32, 32);
   }
   save(events, "bmp/WorldEvent.bmp");
+  // Stage backgrounds, drawn behind the blocks with parallax.
+  cPicture sky(640, 480);
+  for (int y = 0; y < 480; ++y) sky.Fill(0, y, 640, 1, Shade(SKY, std::clamp(14 - y / 60, 8, 14)));
+  for (int k = 0; k < 6; ++k) {  // clouds
+    const int cx = 60 + k * 107, cy = 60 + (Noise(k, 0, 7) % 120);
+    for (int b = 0; b < 4; ++b) sky.Disc(cx + b * 14 - 20, cy - (b == 1 || b == 2 ? 8 : 0), 14, WHITE);
+  }
+  for (int x = 0; x < 640; ++x) {  // far mountains, a wave that joins itself at the edges
+    const int h = 120 + static_cast<int>(50 * std::sin(x * 2 * M_PI / 320) + 25 * std::sin(x * 2 * M_PI / 128));
+    sky.Fill(x, 480 - h, 1, h, Shade(SKY, 5));
+  }
+  save(sky, "bmp/back/hills.bmp");
+  cPicture cave(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) cave.Set(x, y, Shade(STONE, Noise(x / 8, y / 8, 8) < 60 ? 3 : 2));
+  for (int k = 0; k < 9; ++k) {  // crystals glinting in the dark
+    const int cx = 30 + k * 70, cy = 80 + Noise(k, 1, 9) % 300;
+    for (int j = 0; j < 18; ++j) cave.Fill(cx - (18 - j) / 3, cy + j, 2 * ((18 - j) / 3) + 1, 1, Shade(ICE, 6 + j / 3));
+  }
+  save(cave, "bmp/back/cave.bmp");
+  cPicture keep(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool mortar = y % 24 == 0 || (x + (y / 24 % 2) * 24) % 48 == 0;
+      keep.Set(x, y, mortar ? Shade(BRICK, 2) : Shade(BRICK, y > 380 ? 6 : 4));
+    }
+  save(keep, "bmp/back/keep.bmp");
+
   cPicture worldBack(640, 480, Shade(BLUE, 4));
   save(worldBack, "bmp/WorldBack.bmp");
   if (!WriteBlendTables(out, pal)) {

@@ -1,7 +1,7 @@
 // sample-check PROJECT_DIR: every file that the game loads by name is in the
 // project: the pictures of the bitmap list that are not optional, the blend
 // tables of the 24 screen levels, and the files that the databases, the project
-// settings and the world map name.
+// settings, the world map and the stages' background layers name.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +10,7 @@
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/project_files.h"
+#include "data/stage.h"
 #include "data/system_data.h"
 #include "data/world_map.h"
 #include "gfx/game_surfaces.h"
@@ -75,6 +76,20 @@ int main(int argc, char** argv) {
   if (!map.LoadFromFile(data::ProjectFile("data\\WorldMap.dat")))
     g_missing.push_back("data\\WorldMap.dat (cannot be loaded)");
   else if (map.m_nBackPicture) Need(map.m_strBackPicture, "the world map");
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(argv[1]) / "data" / "stg4", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.find(".stg4_") == std::string::npos) continue;
+    auto file = data::OpenDataFileForRead(it->path());
+    data::cStage stage;
+    if (file) stage.Load(*file);
+    if (!file || !file->Ok()) {
+      g_missing.push_back("data\\stg4\\" + name + " (cannot be loaded)");
+      continue;
+    }
+    for (const data::cBackLayer& layer : stage.m_Layers) Need(layer.m_strFile, "data\\stg4\\" + name);
+  }
   for (const std::string& m : g_missing) std::fprintf(stderr, "sample-check: %s: missing\n", m.c_str());
   return g_missing.empty() ? 0 : 1;
 }
