@@ -23,7 +23,7 @@ namespace {
 
 // Palette plan: 0 is the transparent key (Palette.bmp's top-left pixel), 1-15
 // a few fixed interface colours, 16-207 twelve ramps of sixteen shades, 208-239
-// the animated range (water then lava), 240-255 greys.
+// the animated range (water then lava, in groups of four), 240-255 greys.
 enum : std::uint8_t { KEY = 0, INK = 1, WHITE = 2 };
 enum eHue { SKY, GRASS, EARTH, BRICK, STONE, GOLD, SKIN, RED, BLUE, ICE, PURPLE, METAL };
 constexpr std::uint8_t Shade(eHue hue, int level) { return static_cast<std::uint8_t>(16 + hue * 16 + level); }
@@ -51,11 +51,13 @@ std::array<std::uint32_t, 256> Palette() {
     for (int s = 0; s < 16; ++s)
       pal[static_cast<size_t>(16 + h * 16 + s)] =
           s <= 10 ? Mix(0x100C18, hues[h], s + 1, 11) : Mix(hues[h], 0xF8F8FF, s - 10, 7);
-  for (int i = 0; i < 16; ++i) {
-    const int wave = i < 8 ? i : 15 - i;  // a triangle, so the cycle has no seam
-    pal[static_cast<size_t>(WATER + i)] = Mix(0x1848B0, 0x80D0FF, wave, 7);
-    pal[static_cast<size_t>(LAVA + i)] = Mix(0xB02008, 0xFFD040, wave, 7);
-  }
+  // The animation rotates each group of four entries by one place, so every
+  // group holds one wave of four shades: groups 0-3 water, 4-7 lava.
+  const int wave[4] = {0, 3, 7, 3};
+  for (int g = 0; g < 8; ++g)
+    for (int k = 0; k < 4; ++k)
+      pal[static_cast<size_t>(WATER + g * 4 + k)] =
+          g < 4 ? Mix(0x1848B0, 0x80D0FF, wave[k], 7) : Mix(0xB02008, 0xFFD040, wave[k], 7);
   for (int i = 0; i < 16; ++i) pal[static_cast<size_t>(240 + i)] = Mix(0x000000, 0xFFFFFF, i, 15);
   return pal;
 }
@@ -227,10 +229,10 @@ void DrawBlocks(cPicture& p) {
   p.Fill(x + 8, y + 8, 16, 16, Shade(PURPLE, 8));
   Cell(11, x, y);  // water and lava take the animated colours
   for (int j = 0; j < 32; ++j)
-    for (int i = 0; i < 32; ++i) p.Set(x + i, y + j, static_cast<std::uint8_t>(WATER + ((i / 4 + j / 8) & 15)));
+    for (int i = 0; i < 32; ++i) p.Set(x + i, y + j, static_cast<std::uint8_t>(WATER + ((i / 4 + j / 8) & 3)));
   Cell(12, x, y);
   for (int j = 0; j < 32; ++j)
-    for (int i = 0; i < 32; ++i) p.Set(x + i, y + j, static_cast<std::uint8_t>(LAVA + ((i / 4 + j / 4) & 15)));
+    for (int i = 0; i < 32; ++i) p.Set(x + i, y + j, static_cast<std::uint8_t>(LAVA + ((i / 4 + j / 4) & 3)));
 }
 
 // ---- characters: four 32 x 32 frames each ----
@@ -446,7 +448,7 @@ int main(int argc, char** argv) {
   cPicture chips(512, 480);  // map chips 0 sea, 1 grass, 2 road
   for (int j = 0; j < 32; ++j)
     for (int i = 0; i < 32; ++i) {
-      chips.Set(i, j, static_cast<std::uint8_t>(WATER + ((i / 8 + j / 4) & 15)));
+      chips.Set(i, j, static_cast<std::uint8_t>(WATER + 4 + ((i / 8 + j / 4) & 3)));
       chips.Set(i, 32 + j, Shade(GRASS, Noise(i, j, 5) < 40 ? 8 : 10));
       chips.Set(i, 64 + j, Shade(EARTH, Noise(i, j, 6) < 40 ? 11 : 12));
     }
