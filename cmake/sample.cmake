@@ -10,7 +10,8 @@ target_link_libraries(sample-check PRIVATE m4game)
 file(GLOB_RECURSE M4_SAMPLE_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/demo/*)
 set(M4_SAMPLE_DIR ${CMAKE_BINARY_DIR}/sample)
 set(M4_SAMPLE_STAMP ${CMAKE_BINARY_DIR}/sample.stamp)
-add_custom_command(OUTPUT ${M4_SAMPLE_STAMP}
+# System.dat stands for the folder: a deleted build/sample is built again.
+add_custom_command(OUTPUT ${M4_SAMPLE_STAMP} ${M4_SAMPLE_DIR}/data/System.dat
   COMMAND $<TARGET_FILE:morvane4-data> build-project ${CMAKE_SOURCE_DIR}/samples/demo ${M4_SAMPLE_DIR}
   COMMAND $<TARGET_FILE:sample-art> ${M4_SAMPLE_DIR}
   COMMAND $<TARGET_FILE:sample-check> ${M4_SAMPLE_DIR}
