@@ -5,6 +5,7 @@
 //   check [--kind K] FILE      loaded as the player loads it; what it found
 //   new-project DIR [TITLE]    a project of default data the player starts on
 //   stats FILE                 a stage's size, version, palette and placed objects, hero
+//   build-project SRC OUT      a project folder from its readable source
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "data/behaviour_records.h"
 #include "data/file_kinds.h"
 #include "data/new_project.h"
+#include "data/project_builder.h"
 #include "data/stage.h"
 #include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
@@ -29,6 +31,7 @@ int Usage() {
                "       morvane4-data check [--kind K] FILE\n"
                "       morvane4-data new-project DIR [TITLE]\n"
                "       morvane4-data stats STAGE\n"
+               "       morvane4-data build-project SRC_DIR OUT_DIR\n"
                "kinds:");
   for (const cFileKind& k : FileKinds()) std::fprintf(stderr, " %s (%s)", k.name, k.fileName);
   std::fprintf(stderr, "\n");
@@ -109,6 +112,14 @@ int main(int argc, char** argv) {
     std::string error;
     const std::string title = m4::platform::Utf8ToCp932(args.size() == 3 ? args[2] : std::string("New game"));
     if (!WriteNewProject(args[1], title, error)) return Fail(error, "cannot be written");
+    return 0;
+  }
+  if (command == "build-project" && args.size() == 3) {
+    std::string error;
+    if (!BuildProject(args[1], args[2], error)) {
+      std::fprintf(stderr, "morvane4-data: build-project: %s\n", error.c_str());
+      return 1;
+    }
     return 0;
   }
   if (command == "stats" && args.size() == 2) {
