@@ -26,7 +26,6 @@ class cSecondSchedule {
   double DueMs() const;
   // Sleeps on the clock in 1 ms steps until the frame is due, then counts it.
   void Pace(platform::cClock& clock, int rate);
-  int FrameInSecond() const { return m_frame; }
 
  private:
   bool m_started = false;

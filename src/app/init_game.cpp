@@ -1,7 +1,5 @@
 #include "app/init_game.h"
 
-#include <filesystem>
-#include <system_error>
 
 #include "app/crt_random.h"
 #include "app/display.h"
@@ -11,8 +9,6 @@
 #include "screens/scene_factory.h"
 
 namespace m4::app {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,7 +32,6 @@ bool SetUpSceneManager(cApp& app) {
   sm.m_nFrameRate = 60;
   sm.m_nFadeLength = 10;
   sm.m_bDirect3D = app.ini.IsDirect3D();
-  sm.m_bVSync = app.ini.nVSync == 1;
   sm.m_nShowFps = app.ini.nShowFps;
   sm.SetFactory(&screens::MakeScene);
   return true;

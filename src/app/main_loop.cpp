@@ -29,8 +29,6 @@ platform::cPresentPlacement Placement(cApp& app) {
 }
 }  // namespace
 
-void RequestCloseFromSignal() { g_terminationRequested = 1; }
-
 void InstallTerminationHandlers() {
   struct sigaction sa {};
   sa.sa_handler = &OnTerminationSignal;

@@ -9,8 +9,7 @@ namespace m4::app {
 // WM_QUIT and returns its code.
 int MainMessageLoop(cApp& app);
 
-// Asks the main loop, from a signal handler, to close without the quit question.
-void RequestCloseFromSignal();
+// SIGTERM and SIGINT make the main loop close without the quit question.
 void InstallTerminationHandlers();
 
 }  // namespace m4::app

@@ -48,7 +48,6 @@ class cPhasedScene : public cScene {
  protected:
   // Sets the scene's own phases; the table becomes FadeIn, own..., FadeOut.
   void SetPhases(std::vector<std::function<void()>> ownPhases);
-  void NextPhase() { ++m_nPhase; }
   int LastPhase() const { return static_cast<int>(m_aPhase.size()) - 1; }
   // Draws the scene's picture; called by the fade phases.
   virtual void Draw() {}

@@ -78,11 +78,7 @@ void cSceneManager::Present() {
   if (m_bDirect3D) m_schedule.Pace(Clock(), m_nFrameRate);
   if (!m_hooks.frameSource) return;
   platform::cFrameView view = m_hooks.frameSource();
-  if (m_hooks.present) {
-    m_hooks.present(view);
-  } else if (platform::cPlatform* p = platform::Current()) {
-    p->Frames().Submit(view);
-  }
+  if (platform::cPlatform* p = platform::Current()) p->Frames().Submit(view);
 }
 
 void cSceneManager::RequestMusic(int number, int keep, int screen) {

@@ -23,7 +23,6 @@ class cSceneManager {
     std::function<void()> sampleInput;                     // first player's input state
     std::function<void()> menuInput;                       // the same pad switched to menu repeat
     std::function<platform::cFrameView()> frameSource;     // the finished back surface
-    std::function<void(const platform::cFrameView&)> present;  // hand the frame to the main thread
     std::function<void(int fps, int average)> drawFpsText; // the frame-rate text
     std::function<void(int fps)> publishFps;               // the game scene's copy of the figure
     std::function<void(cScene*)> sceneCreated;             // a new scene object exists (kind 4: the game scene)
@@ -52,7 +51,6 @@ class cSceneManager {
   // Display personality and pacing, decided at start-up.
   bool m_bDirect3D = true;
   bool m_bTimerPacing = true;
-  bool m_bVSync = false;
   int m_nShowFps = 1;
 
   // Read by the main thread's close sequence while the game thread runs.
