@@ -1,0 +1,40 @@
+#pragma once
+// Steps through frames of picture numbers. A negative picture number is a
+// control frame: -1 stay on the last real frame, -2 loop, -3 chain to the
+// animation named by its duration.
+#include <cstdint>
+#include <vector>
+
+namespace m4::stage {
+
+struct cAnimFrame {
+  int picture = 0;
+  int duration = 1;  // draws; for -3 the animation to chain to
+  uint8_t lock = 0;  // 1: not replaced by an unforced Set/Change while shown
+};
+using cAnimation = std::vector<cAnimFrame>;
+
+enum eBasicAnim : int { ANIM_STAND = 0, ANIM_STAND_MOVE = 1, ANIM_FLY = 2, ANIM_FLY_MOVE = 3 };
+
+class cAnimPlayer {
+ public:
+  void SetTable(std::vector<cAnimation> table);
+  int Set(int anim, bool force);
+  int Change(int anim, bool force);
+  int Advance();
+  int Current() const;
+  int Animation() const { return m_nAnim; }
+  int FrameIndex() const { return m_nFrame; }
+
+ private:
+  const cAnimFrame* Frame() const;
+  std::vector<cAnimation> m_table;
+  int m_nAnim = 0;
+  int m_nFrame = 0;
+  int m_nTicks = 0;
+};
+
+// The items' table: pictures 0 and 1 for 15 draws each, looped, all locked.
+std::vector<cAnimation> ItemAnimationTable();
+
+}  // namespace m4::stage

@@ -1,0 +1,39 @@
+#pragma once
+// The stage's terrain: (H + 20) rows of a power-of-two number of cells, the
+// stage framed by a 10-cell empty border.
+#include <cstdint>
+#include <vector>
+
+#include "data/definitions.h"
+
+namespace m4::stage {
+
+struct cBlockCell {
+  data::cBlock block;     // picture 0 = no block
+  uint8_t appeared = 0;   // appear-once: the conditions have held once
+  bool Empty() const { return block.m_nPicture == 0; }
+};
+
+class cBlockMap {
+ public:
+  // Resets every cell. False when the memory could not be had.
+  bool Resize(int widthBlocks, int heightBlocks);
+  int Stride() const { return m_nStride; }
+  int StrideShift() const { return m_nShift; }
+  int Rows() const { return m_nRows; }
+  int FieldWidth() const { return m_nFieldW; }   // dots, stage + 640
+  int FieldHeight() const { return m_nFieldH; }  // dots, stage + 640
+  // Stage block (bx, by), 0-based, or null outside the stage.
+  cBlockCell* StageCell(int bx, int by);
+  // The cell under a world point; coordinates are clamped into the field first.
+  cBlockCell& CellAt(double x, double y);
+  const cBlockCell& CellAt(double x, double y) const;
+  cBlockCell& Cell(int column, int row);  // clamped into the map
+  size_t size() const { return m_cells.size(); }
+
+ private:
+  std::vector<cBlockCell> m_cells;
+  int m_nStride = 0, m_nShift = 0, m_nRows = 0, m_nW = 0, m_nH = 0, m_nFieldW = 0, m_nFieldH = 0;
+};
+
+}  // namespace m4::stage

@@ -1,0 +1,246 @@
+#pragma once
+// Run-time characters: the hero and every other actor of a stage. A character
+// keeps a private copy of its definition whose numbers double as its live
+// status, and moves by a fixed per-sub-step physics. Characters refer to each
+// other by serial number only; pointers kept across a sub-step are looked up
+// again through the world.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "data/definitions.h"
+#include "stage/anim_player.h"
+#include "stage/world.h"
+
+namespace m4::stage {
+
+inline constexpr int kLifeUnlimited = 2147483647;
+
+// Results of the movement and collision routines.
+enum eMoveResult : int {
+  MOVE_OK = 0,
+  MOVE_DIES = 2,
+  MOVE_LEFT_FIELD_SIDEWAYS = 4,
+  MOVE_FELL_OUT = 7,
+  MOVE_FLYER_LEFT_FIELD = 8,
+};
+
+struct cBox {
+  double left = 0, top = 0, right = -1, bottom = -1;
+  bool Empty() const { return right < left || bottom < top; }
+  bool Overlaps(const cBox& o) const {
+    return !Empty() && !o.Empty() && left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+};
+
+// Size and offset of a box inside the 32 x 32 cell, current and unscaled.
+struct cBoxShape {
+  int offX = 0, offY = 0, width = 0, height = 0;
+  int baseOffX = 0, baseOffY = 0, baseWidth = 0, baseHeight = 0;
+};
+
+struct cRecentHit {
+  int serial = 0;
+  int subStepsLeft = 0;
+};
+
+class cChara {
+ public:
+  cChara(cStageWorld& world, int kind);
+  virtual ~cChara();
+  cChara(const cChara&) = delete;
+  cChara& operator=(const cChara&) = delete;
+
+  // ---- set-up ----
+  // Initialisation from a definition at a world position (the cell's centre).
+  void Init(const data::cCharaDef& def, int serial, double x, double y);
+  // Placement at stage block (bx, by).
+  void Place(int bx, int by);
+  // Adds a copy offset to the position (and to the placement position when `remember`).
+  void AddCopyOffset(double dx, double dy, bool remember);
+
+  // ---- the slots ----
+  virtual void CopyFrom(const cChara& other);
+  virtual void SetScale(int newScale, int oldScale, bool keepFeet);
+  virtual void ScaleBoxes(int scale) {}
+  virtual void AdjustYForScale(int newScale, int oldScale, bool keepFeet);
+  virtual void UpdateBoxesX() {}
+  virtual void UpdateBoxesY() {}
+  void SetCentre(double x, double y);
+  void SetCentreStill(double x, double y);
+  void SetCentreX(double x);
+  void SetCentreXStill(double x);
+  void SetCentreY(double y);
+  void SetCentreYStill(double y);
+  virtual int ClampX() { return 0; }
+  virtual int ClampY() { return 0; }
+  virtual int MoveX() = 0;
+  virtual int MoveY() = 0;
+  // The per-sub-step reset, then the flows. False: the character died in a
+  // flow that was not a death flow.
+  virtual bool RunFlows(bool dying);
+  // The jump command: launch speed v, hold length n (sub-steps), project sound, mode 0..2.
+  struct cJump {
+    double v = 0;
+    int hold = 1;
+    int sound = 0;
+    int mode = 0;
+    bool keyDown = true;     // the command's condition (as a rule the jump key) holds
+    bool quietOffScreen = false;
+    bool done = false;       // the command is marked done
+    int ranSubSteps = 0;     // sub-steps the command has run without a start
+  };
+  virtual void Jump(cJump& cmd) {}
+
+  // ---- physics ----
+  void Gravity();
+  void DecayImpacts();
+  double JumpSpeed(double h) const;
+  double JumpSpeedHbl(double h) const { return JumpSpeed(h * 16.0); }
+  // Edges, block rows and columns and hit boxes after a move.
+  void UpdateEdges();
+  void StepStart();  // contact flags cleared, previous rectangle kept
+  bool Squeezed() const { return (m_bPushedL && m_bPushedR) || (m_bPushedU && m_bPushedD); }
+
+  // ---- death, references ----
+  // 0 go on, 1 the stage ends, 2 the hero died.
+  virtual int Die();
+  void ClearReferences();
+  void SetTarget(int slot, cChara* other);  // slot 0..3 targets, 4 parent
+  cChara* Target(int slot) const;
+
+  bool IsHero() const { return m_nKind == 0; }
+  bool IsBlockChara() const { return m_def.m_nBlockChara != 0; }
+  bool IsWalker() const { return !m_bFlying; }
+  int Giant() const { return m_def.m_nGiant > 0 ? m_def.m_nGiant : 1; }
+  int Width() const { return m_nWidth; }
+  int Height() const { return m_nHeight; }
+  double CentreX() const { return m_dX + m_nWidth / 2.0; }
+  double CentreY() const { return m_dY + m_nHeight / 2.0; }
+  cStageWorld& World() const { return m_world; }
+
+  // identity
+  int m_nSerial = 0;
+  int m_nLife = kLifeUnlimited;
+  int m_nDirection = 0;  // 0 left, 1 right
+  cAnimPlayer m_anim;
+  cBoxShape m_body;  // the collision box
+  int m_nKind = 1;
+  int m_nController = 0;
+  int m_nGroup = 0;
+  // position: left and top of the body box; right and bottom edge
+  double m_dX = 0, m_dY = 0, m_dRight = 0, m_dBottom = 0;
+  int m_nColL = 0, m_nColR = 0, m_nRowT = 0, m_nRowB = 0;
+  double m_dPlaceX = 0, m_dPlaceY = 0;
+  // motion
+  double m_dSpeedX = 0, m_dSpeedY = 0;
+  double m_dInertiaX = 0, m_dInertiaY = 0;
+  double m_dFriction = 0;
+  int m_bDecayX = 1, m_bDecayY = 1;
+  int m_bAutoScrollSync = 0;
+  int m_nWidth = 0, m_nHeight = 0, m_nBaseWidth = 0, m_nBaseHeight = 0;
+  int m_bFlying = 0;
+  int m_nFlyMode = 0;
+  // activity
+  int m_bActivated = 0, m_bAwake = 0, m_bOnScreen = 0, m_bAppearedOnce = 0;
+  // flow data
+  std::array<int, 9> m_v{};  // v1..v8 at 1..8
+  data::cCharaDef m_def;
+  // knock-back
+  double m_dImpactX = 0, m_dImpactY = 0, m_dPrevImpactY = 0;
+  int m_bKnockedBack = 0;
+  int m_bNoGravity = 0;  // gravity suspended for this sub-step by a command
+  int m_nCommandAnim = -1;
+  // ground and air
+  const cBlockCell* m_pFoot = nullptr;
+  const cBlockCell* m_pPrevFoot = nullptr;
+  int m_bAirborne = 1, m_bJumping = 0, m_nJumpHold = 0, m_nNoGround = 0;
+  int m_bRiding = 0, m_nRideSerial = 0;
+  double m_dRideX = 0, m_dRideY = 0;
+  int m_nLastWall = 0;
+  int m_bPushedByBlockChara = 0;
+  int m_bJumpedThisSubStep = 0;
+  int m_bNoJumpBlock = 0;  // the block under the feet forbids jumping
+  // contact flags
+  int m_bPushedL = 0, m_bPushedR = 0, m_bPushedU = 0, m_bPushedD = 0;
+  int m_nGrace = 0;
+  // status
+  int m_nHp = 0, m_nSp = 0;
+  int m_bVanished = 0;
+  int m_nSightDots = 0;
+  int m_bRemoveSilently = 0;
+  int m_bRemoveMark = 0;  // marked for removal by a command
+  bool m_bDeathAnimEnded = false;
+  double m_adPrev[4]{};  // previous x, y, right, bottom
+  // targets and parent
+  std::array<int, 5> m_aTarget{};  // serials; 0 = none
+  struct cBackRef {
+    int serial = 0;
+    int slot = 0;
+  };
+  std::vector<cBackRef> m_backRefs;
+  // hit boxes in world dots
+  cBoxShape m_hitShape, m_shotShape, m_itemShape;
+  cBox m_hitBox, m_shotBox, m_itemBox;
+  int m_nHitCooldown = 0;
+  std::vector<cRecentHit> m_recentHits;
+  // block effect running under the feet (hero)
+  int m_nEffectKind = 0, m_nEffectLeft = 0, m_nEffectValue = 0;
+
+ protected:
+  void InitShapes();
+  cBoxShape ShapeFromStage(int widthField, int heightField, int bottomField) const;
+  void ComputeBox(const cBoxShape& shape, cBox& out) const;
+  cStageWorld& m_world;
+};
+
+class cHero final : public cChara {
+ public:
+  explicit cHero(cStageWorld& world);
+  void ScaleBoxes(int scale) override;
+  void UpdateBoxesX() override;
+  void UpdateBoxesY() override;
+  int ClampX() override;
+  int ClampY() override;
+  int MoveX() override;
+  int MoveY() override;
+  void Jump(cJump& cmd) override;
+  int Die() override;
+  // Movement-type switch of the status-flag command.
+  void SwitchMoveType(int type, bool saveRect, bool restoreOnDeath);
+  // The grace check: true while the grace counter runs (and puts the hero
+  // back at its saved rectangle once when asked to).
+  bool GraceCheck();
+  // Screen edges under auto-scroll; 2 when a walker is pushed off the bottom.
+  int ScreenEdgesX();
+  int ScreenEdgesY();
+
+  int m_nLightMode = 0;
+  double m_adSaved[4]{};
+  int m_bSavedValid = 0, m_bRestore = 0;
+  int m_nFootCellIndex = -1;  // the block it stood on at the step start
+  int m_nInputIndex = 0;
+};
+
+class cNpc final : public cChara {
+ public:
+  explicit cNpc(cStageWorld& world);
+  void ScaleBoxes(int scale) override;
+  void UpdateBoxesX() override;
+  void UpdateBoxesY() override;
+  int ClampX() override;
+  int ClampY() override;
+  int MoveX() override;
+  int MoveY() override;
+  void Jump(cJump& cmd) override;
+  // Decides whether the character is awake this sub-step.
+  void WakeUp();
+  // The activation-range test against the screen.
+  bool InActivationRange() const;
+
+  int m_nHeldItem = -1;  // index of the placed item it holds, -1 none
+  int m_nHeldItemSerial = 0;
+  int m_bInRange = 0, m_bWokenBefore = 0, m_bKeptAwake = 0;
+};
+
+}  // namespace m4::stage

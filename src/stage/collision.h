@@ -1,0 +1,29 @@
+#pragma once
+// Block judgement, collision with blocks and the field's edges, block effects,
+// block characters and body hits between characters.
+#include "stage/chara.h"
+
+namespace m4::stage {
+
+// Field clamp results.
+enum eClamp : int { CLAMP_IN = 0, CLAMP_SCROLL = 1, CLAMP_BORDER = 2, CLAMP_FIELD = 3, CLAMP_BELOW = 4, CLAMP_BOTTOM_ROW = 5, CLAMP_FIELD_BOTTOM = 6 };
+
+int Judge(const cChara& c, const cBlockCell& cell);
+const cBlockCell& EdgeBlock(const cChara& c, double x1, double y1, double x2, double y2, int* value = nullptr);
+const cBlockCell& FootBlock(const cChara& c, int* value = nullptr);
+int CornerBlock(const cChara& c);
+
+int CollideX(cChara& c);
+int CollideY(cChara& c);
+int ContactX(cChara& c);
+int ContactY(cChara& c);
+int FieldClampX(cChara& c, int mode);
+int FieldClampY(cChara& c, int mode);
+
+int BlockEffect(cHero& hero);
+int BlockItem(cHero& hero);
+int BlockCharacters(cChara& c);
+void FollowRide(cChara& c);
+int BodyHits(cStageWorld& world);
+
+}  // namespace m4::stage

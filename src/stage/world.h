@@ -1,0 +1,149 @@
+#pragma once
+// The run-time world of one stage: the working stage, its physics, the block
+// map, the camera, the hero and the other characters. The game scene owns one;
+// tests and the stage runner build one directly. Characters keep a reference
+// to the world they live in and look each other up by serial number.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/stage.h"
+#include "stage/block_map.h"
+#include "stage/scroll_axis.h"
+
+namespace m4::stage {
+
+class cChara;
+class cHero;
+class cNpc;
+
+inline constexpr int kSystemSwitches = 86;
+inline constexpr int kGroups = 8;
+
+// Triggers raised by the stage code (labels in the flow editor).
+enum eTrigger : int {
+  TRG_ALWAYS = 0,
+  TRG_BODY_HIT_POWER = 1,
+  TRG_DAMAGED = 2,
+  TRG_IMPACT = 3,
+  TRG_KNOCKED_BACK = 4,
+  TRG_DIED = 5,
+  TRG_TOUCH_CHARA = 6,
+  TRG_TOUCH_BLOCK_CHARA = 7,
+  TRG_RIDING = 8,
+  TRG_TOUCH_BLOCK = 11,
+  TRG_TOUCH_BLOCK_SIDE = 12,
+  TRG_WALL_LEFT = 13,
+  TRG_WALL_RIGHT = 14,
+  TRG_TOUCH_BLOCK_VERT = 15,
+  TRG_CEILING = 16,
+  TRG_LANDED = 17,
+  TRG_RIDDEN_BY_HERO = 18,
+  TRG_RIDDEN = 19,
+  TRG_PARENT_BODY_HIT = 20,
+  TRG_PARENT_DAMAGED = 21,
+  TRG_PARENT_IMPACT = 22,
+  TRG_PARENT_KNOCKED = 23,
+  TRG_CHILD_TOUCHED = 24,
+  TRG_STAGE_START = 25,
+  TRG_COUNT = 27,
+};
+
+// Physics of the stage, from its derived fields.
+struct cPhysics {
+  int subSteps = 1;
+  double dSubSteps = 1;
+  double frictionDivisor = 1;
+  double gravity = 1;
+  double maxSpeed = 6;
+  int landDelay = 8;
+  double constant = 1;  // stage field 21
+
+  static cPhysics From(const data::cStage& stage);
+};
+
+// What the behaviour engine and the other subsystems plug into the world.
+// Every hook may be empty; the stage code then does nothing at that point.
+struct cWorldHooks {
+  // RaiseTrigger(chara, trigger, other)
+  std::function<void(cChara&, int, cChara*)> raiseTrigger;
+  // RunFlows(chara, dying): the flows of one sub-step; false when the
+  // character died during a flow that is not a death flow.
+  std::function<bool(cChara&, bool)> runFlows;
+  std::function<void(cChara&)> resetFlowFrame;
+  // Appearance conditions of a character (true when they hold).
+  std::function<bool(cChara&)> appearance;
+  // A block's appearance conditions against the hero.
+  std::function<bool(const cBlockCell&)> blockAppearance;
+  // A block's item applied to the hero: 0 go on, 1 stage ends, 2 hero died.
+  std::function<int(cHero&, const cBlockCell&)> blockItem;
+  // A held item handed to the hero when its holder dies: 1 when it ends the stage.
+  std::function<int(cHero&, cNpc&)> giveHeldItem;
+  // Sound requests (system sound numbers; project sounds are s + 16).
+  std::function<void(int)> playSound;
+  // Debug-log lines ("Dead 1", "MoveX() ...").
+  std::function<void(const std::string&)> debugLog;
+};
+
+class cStageWorld {
+ public:
+  cStageWorld();
+  ~cStageWorld();
+  cStageWorld(const cStageWorld&) = delete;
+  cStageWorld& operator=(const cStageWorld&) = delete;
+
+  // System.dat numeric field n (1-based); nonzero = the project switch is set.
+  bool Switch(int n) const { return n >= 1 && n <= kSystemSwitches && m_aSystem[n - 1] != 0; }
+  void SetSwitch(int n, int32_t v) {
+    if (n >= 1 && n <= kSystemSwitches) m_aSystem[n - 1] = v;
+  }
+  // Copies the project settings' numeric fields.
+  void LoadSwitchesFromProject();
+
+  cChara* FindChara(int serial);
+  void PlaySound(int n);
+  void DebugLog(const std::string& line);
+  void RaiseTrigger(cChara& c, int trigger, cChara* other = nullptr);
+  // Takes a character out of its group list and the character list (null-safe
+  // for the hero, which is never removed); references to it are cleared first.
+  void RemoveChara(cNpc* npc);
+  // Builds the group lists from the hero and the character list.
+  void RebuildGroups();
+  // The block judged for a character (0 passable, 1 solid, 2 lethal to the hero).
+  int Judge(const cBlockCell& cell, int group) const;
+
+  data::cStage* m_pStage = nullptr;  // the working stage
+  cPhysics m_phys;
+  std::array<int32_t, kSystemSwitches> m_aSystem{};
+  cBlockMap m_map;
+  cScrollAxis m_scroll[2];
+  std::vector<std::unique_ptr<cHero>> m_heroes;  // exactly one
+  std::list<std::unique_ptr<cNpc>> m_charas;     // in creation order
+  std::array<std::vector<cChara*>, kGroups> m_groups;
+  std::array<uint8_t, data::kWakeUpNumbers> m_wakeUp{};
+  std::vector<int> m_variables;  // 1000 stage variables
+
+  int m_nCurrentSubStep = 0;  // 1-based within the frame
+  int m_nSubStepCounter = 0;
+  std::vector<int> m_subStepMarks;
+  int m_nCharaSerial = 0;
+  int m_nItemSerial = 0;
+  cChara* m_pCurrentChara = nullptr;  // the character whose flows run
+  int m_nPendingStatus = 0;
+  int m_nStageEndRequest = 0;
+  int m_nStageScore = 0;
+  int m_nBlockItemCooldown = 0;
+
+  cWorldHooks hooks;
+  // Requests of the current frame, for the trace; the scene clears them.
+  std::vector<int> m_frameSounds;
+  std::vector<std::string> m_frameLog;
+
+  cHero* Hero() { return m_heroes.empty() ? nullptr : m_heroes.front().get(); }
+};
+
+}  // namespace m4::stage
