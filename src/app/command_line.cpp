@@ -42,6 +42,9 @@ const char* UsageText() {
          "  --frames N           stop cleanly after N frames\n"
          "  --realtime           pace a headless run by the real clock\n"
          "  --test-play STAGE    play STAGE directly, as the editor's test play does\n"
+         "  --seed S             seed the stage's random numbers with S (0-4294967295)\n"
+         "  --trace-out FILE     write one JSON line per frame of the stage to FILE\n"
+         "  --input FILE         feed the stage one input word per frame from FILE\n"
          "  --notify-fd N        write the test-play notices (start, end) to file descriptor N\n"
          "  --answer yes|no      how a headless run answers message boxes (default yes)\n"
          "  --trace              write the trace log EC_Game.txt\n"
@@ -55,7 +58,7 @@ const char* UsageText() {
 std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   enum {
     kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
-    kScreenshotAt, kDumpFrames, kSharpBilinear
+    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput
   };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
@@ -66,6 +69,9 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       {"screenshot-at", required_argument, nullptr, kScreenshotAt},
       {"dump-frames", required_argument, nullptr, kDumpFrames},
       {"sharp-bilinear", no_argument, nullptr, kSharpBilinear},
+      {"seed", required_argument, nullptr, kSeed},
+      {"trace-out", required_argument, nullptr, kTraceOut},
+      {"input", required_argument, nullptr, kInput},
       {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
@@ -115,6 +121,16 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         break;
       case kDumpFrames: cl.dumpFramesDir = optarg; break;
       case kSharpBilinear: cl.sharpBilinear = true; break;
+      case kSeed:
+        if (!ParseNumber(optarg, 0, n) || n > 0xFFFFFFFFLL) {
+          error = std::string("--seed needs a whole number from 0 to 4294967295, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        cl.seedFixed = true;
+        cl.seed = static_cast<std::uint32_t>(n);
+        break;
+      case kTraceOut: cl.traceOut = optarg; break;
+      case kInput: cl.inputFile = optarg; break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:

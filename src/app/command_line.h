@@ -1,5 +1,6 @@
 #pragma once
 // The player's command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct cCommandLine {
   bool realtime = false;        // pace headless runs by the real clock
   bool testPlay = false;        // started for a test play (the editor's start)
   std::string testPlayStage;
+  bool seedFixed = false;       // --seed: the stage's random seed instead of the millisecond timer
+  std::uint32_t seed = 0;
+  std::string traceOut;         // one JSON line per frame of the game scene
+  std::string inputFile;        // one input word per frame
   platform::AnswerPolicy answer = platform::AnswerPolicy::Yes;
   bool trace = false;
   int notifyFd = -1;

@@ -3,6 +3,7 @@
 
 #include "app/crt_random.h"
 #include "app/display.h"
+#include "app/game_scene_link.h"
 #include "app/init_steps.h"
 #include "app/report_log.h"
 #include "platform/clock.h"
@@ -96,6 +97,7 @@ const cInitStep kInitSteps[] = {
     {"common palette", &LoadCommonPaletteStep},
     {"run data", nullptr},
     {"stage loading through the loader thread", &SetUpStageLoading},
+    {"game scene link, stage trace and input", &LinkGameScenes},
     {"direct play of a stage", &StartFreeStage},
 };
 

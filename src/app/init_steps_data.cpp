@@ -171,9 +171,7 @@ bool StartFreeStage(cApp& app) {
     stage.clear();
     return true;
   }
-  static data::cStage pristine;
-  static data::cCharaDef hero;
-  if (!data::LoadStageFile(path, true, &pristine, &hero)) {
+  if (!data::LoadStageFile(path, true, &data::PristineStage(), &data::StartHero())) {
     app.startFailure = "the stage " + path.string() + " could not be loaded";
     return false;
   }

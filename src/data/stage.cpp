@@ -288,6 +288,16 @@ cStage& WorkingStage() {
   return stage;
 }
 
+cStage& PristineStage() {
+  static cStage stage;
+  return stage;
+}
+
+cCharaDef& StartHero() {
+  static cCharaDef hero;
+  return hero;
+}
+
 bool StageLoaded() { return g_bLoaded; }
 const std::filesystem::path& CurrentStagePath() { return g_currentPath; }
 

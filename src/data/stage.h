@@ -111,6 +111,12 @@ void SetStageLoadHooks(cStageLoadHooks hooks);
 
 // The working stage of the run.
 cStage& WorkingStage();
+// The settings of the stage as loaded, put back into the working stage at
+// every set-up.
+cStage& PristineStage();
+// The hero's entry as the stage began, put back into the working stage at
+// every set-up.
+cCharaDef& StartHero();
 // Set by the loader thread when the working stage loaded completely.
 bool StageLoaded();
 // The path of the last stage load, relative to the current folder when it

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "app/app.h"
+#include "app/game_scene_link.h"
 #include "app/scene_manager.h"
 #include "gfx/blit.h"
 #include "gfx/surface.h"
@@ -44,6 +46,11 @@ class cPlaceholderScene final : public app::cPhasedScene {
 }  // namespace
 
 std::unique_ptr<app::cScene> MakeScene(app::cSceneManager& manager, int kind) {
+  if (kind == app::SCENE_GAME) {
+    auto scene = std::make_unique<stage::cGameScene>(manager);
+    if (app::cApp* a = app::CurrentApp()) scene->SetSource(app::GameSceneSource(*a));
+    return scene;
+  }
   return std::make_unique<cPlaceholderScene>(manager, kind);
 }
 

@@ -10,6 +10,12 @@
 #include "app/scene.h"
 #include "stage/world.h"
 
+namespace m4::gfx {
+struct DDSURFACEDATA;
+struct DDSURFACEINFO;
+class cFont;
+}  // namespace m4::gfx
+
 namespace m4::stage {
 
 enum eGamePhase : int {
@@ -23,8 +29,12 @@ enum eGamePhase : int {
   GS_FADE_OUT = 7,
 };
 
-// Where the scene's stage and input come from; filled by the player or by the
-// stage runner.
+inline constexpr int kUnlimitedLives = 999999;
+inline constexpr int kCaptionFrames = 79;
+inline constexpr int kStageEndFrames = 50;
+
+// Where the scene's stage, pictures and run settings come from; filled by the
+// player or by a test.
 struct cGameSceneSource {
   data::cStage* working = nullptr;   // the working stage
   const data::cStage* pristine = nullptr;
@@ -33,7 +43,26 @@ struct cGameSceneSource {
   uint32_t seed = 0;
   bool editorTestPlay = false;  // started by the editor, playing the stage directly
   bool directPlay = false;
+  bool fromEditor = false;
+  // The game's surface table (72 entries) and its descriptions; null: nothing
+  // is loaded or drawn.
+  std::vector<gfx::DDSURFACEDATA>* surfaces = nullptr;
+  std::vector<gfx::DDSURFACEINFO>* infos = nullptr;
+  gfx::cFont* font = nullptr;  // time display and caption line
+  bool projectSwitches = true;  // take the System.dat switches from the project
+  int lives = kUnlimitedLives;
 };
+
+// Outcome of one step of the sub-step loop.
+enum eLoopResult : int {
+  LOOP_GO = 0,
+  LOOP_STAGE_END = 1,  // the stage-end routine has to run
+  LOOP_HERO_DIES = 2,  // stop the loop: the hero dies
+  LOOP_RETURN = 3,     // PlayFrame returns at once
+  LOOP_GRACE = 4,      // the rest of the frame's update is skipped; the frame is still drawn
+};
+
+class cNpcPass;
 
 class cGameScene final : public app::cScene {
  public:
@@ -46,41 +75,94 @@ class cGameScene final : public app::cScene {
   void FadeOut() override;
 
   void SetSource(const cGameSceneSource& source) { m_source = source; }
+  const cGameSceneSource& Source() const { return m_source; }
   void SetStage(bool bLoadStage, bool bFromStart);
   void PlayFrame();
   void DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool bCaption);
 
   int Phase() const { return m_nPhase; }
+  void SetPhase(int phase) { m_nPhase = phase, m_nSubState = 0; }
   cStageWorld& World() { return m_world; }
   uint32_t Seed() const { return m_nSeed; }
   int TimeLeft() const { return m_nTimeLeft; }
+  int NoTimeLimit() const { return m_nNoTimeLimit; }
   int FrameCounter() const { return m_nFrameCounter; }
+  int PlayTime() const { return m_nPlayTime; }
+  int Lives() const { return m_nLives; }
+  bool RemoveFlag(int kind) const { return kind >= 0 && kind < 3 && m_abRemove[kind] != 0; }
+  int ReturnKind() const { return m_nReturnKind; }
+  int HeroDeaths() const { return m_nHeroDeaths; }
 
-  // The pressed-keys word of this frame (the input of Part of the behaviour
-  // engine reads it later); set by the runner or the input layer.
+  // Removes an ordinary character at once; every pass over the character list
+  // that is running skips it from then on.
+  void RemoveNpc(cNpc* npc);
+  // The character's body box overlaps the screen.
+  bool OnScreen(const cChara& c) const;
+
+  // The pressed-keys word of this frame; set by the runner or the input layer.
   uint32_t m_nInputWord = 0;
+  // The space bar (pause key) is down this frame.
+  bool m_bPauseKey = false;
+  // The confirm key went down this frame (game-over caption).
+  bool m_bConfirmKey = false;
+  // Called at the start of every Frame() and at its end, after the frame's
+  // update and draw (the stage runner's input and trace).
+  std::function<void(cGameScene&)> m_beforeFrame;
+  std::function<void(cGameScene&)> m_afterFrame;
 
  private:
+  friend class cNpcPass;
+  using Handler = void (cGameScene::*)();
   void PhaseReady();
   void PhasePlay() { PlayFrame(); }
   void PhasePause();
   void PhaseStageEnd();
   void PhaseRetryMenu();
   void PhaseGameOver();
+  void EnterPhase(int phase);
+  bool LoadPictures();
+  void InstallHooks();
+
+  // set-up steps
+  void EmptyLists();
+  void RestoreWorkingStage();
+  void SetUpScrollAxes();
+  bool BuildBlockMap();
+  void CreateHero();
+  void PlaceCharacters();
+  void SetSubStepMarks();
+  void StageStartTriggers();
+  void StartMusic(bool bFromStart);
+
+  // play
+  eLoopResult SubStep(int u);
   void StageEnd();
   void HeroDeath();
   void SettleHeroDeath();
+  bool TakeLife();
   void ActivationPass();
-  // The character routine; returns false when PlayFrame must return at once.
-  bool CharaRoutine(cNpc& npc, bool& stopLoop);
-  bool HeroSubStep(bool& stopLoop);
-  bool ResolvePendingStatus();
+  void Lifetimes();
+  eLoopResult HeroSubStep();
+  eLoopResult HeroDead(const char* line);
+  eLoopResult CharaRoutine(cNpc& npc);
+  eLoopResult DeathRoutine(cNpc& npc);
+  eLoopResult ResolvePendingStatus();
+  eLoopResult CharacterPass(bool blockCharas);
   void RemovalAreas();
   bool OutsideArea(const cChara& c, const data::cStageRect& r) const;
 
+  // drawing
+  void DrawLayers(bool front, bool bFrozen);
+  void DrawBlocks(int layer);
+  void DrawChara(cChara& c, bool bFrozen);
+  void DrawLayerPass(int z, bool allLayers, bool bFrozen);
+  void DrawTime(bool bTimeWarning);
+  void DrawCaption();
+  gfx::DDSURFACEDATA* Surface(int entry) const;
+
   int m_nPhase = -1;
   int m_nSubState = 0;
-  std::array<std::function<void()>, 8> m_aPhase;
+  std::array<Handler, 8> m_aPhase{};
   int m_nSavedPhase = 0, m_nSavedSubState = 0;
   cStageWorld m_world;
   cGameSceneSource m_source;
@@ -93,8 +175,15 @@ class cGameScene final : public app::cScene {
   int m_abRemove[3]{};
   int m_nFrameCounter = 0;
   std::array<int, 5> m_anRankPos{}, m_anRankValue{};
+  int m_nRanked = 0, m_nResultShown = 0, m_nResultOption = 0;
   int m_nReturnKind = 0;
+  int m_nFadeCount = 0;
+  int m_nLives = kUnlimitedLives;
+  int m_nHeroDeaths = 0;
+  bool m_bDeathSettled = false;
+  bool m_bSettlePending = false;
   std::array<double, 16> m_adLayerOffset{};  // auto-scroll offsets of the background layers, x/y pairs
+  std::vector<cNpcPass*> m_passes;           // passes over the character list now running
 };
 
 // The game scene the manager runs, or null.

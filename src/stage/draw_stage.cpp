@@ -1,0 +1,183 @@
+// The stage's picture: background layers, blocks, characters by Z layer, the
+// time display and the caption line.
+#include <cmath>
+#include <cstdio>
+
+#include "data/database.h"
+#include "data/project_state.h"
+#include "gfx/blit.h"
+#include "gfx/font.h"
+#include "gfx/surface.h"
+#include "stage/background_layer.h"
+#include "stage/chara.h"
+#include "stage/game_scene.h"
+#include "stage/npc_pass.h"
+
+namespace m4::stage {
+
+namespace {
+
+constexpr int kBlockSheet = 2;
+constexpr int kFirstCharaSheet = 4;  // plain and mirrored sheets in pairs, 8 of them
+constexpr int kCharaSheets = 8;
+constexpr int kClearColour = 16;
+constexpr int kZLayers = 8;
+constexpr int kCellsX = 21, kCellsY = 16;
+
+int ScreenPos(double world, double scroll) { return static_cast<int>(std::floor(world - scroll)); }
+
+}  // namespace
+
+void cGameScene::DrawLayers(bool front, bool bFrozen) {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (!back) return;
+  const auto& layers = m_world.m_pStage->m_Layers;
+  bool drawnAny = false;
+  for (size_t i = 0; i < layers.size() && i < kBackgroundLayers; ++i) {
+    const cLayerView v = ViewOf(layers[i]);
+    if (v.front != front || !v.enabled) continue;
+    if (v.solid) {
+      gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, static_cast<std::uint32_t>(v.colour));
+      drawnAny = true;
+      continue;
+    }
+    gfx::DDSURFACEDATA* pic = Surface(kFirstLayerEntry + static_cast<int>(i));
+    if (!pic || pic->nWidth <= 0 || pic->nHeight <= 0) continue;
+    const double ox = (m_world.m_scroll[0].m_dPos - kBorderDots) * layers[i].m_dRatioX + m_adLayerOffset[i * 2];
+    const double oy = (m_world.m_scroll[1].m_dPos - kBorderDots) * layers[i].m_dRatioY + m_adLayerOffset[i * 2 + 1];
+    const int sx = WrapInto(ox, pic->nWidth), sy = WrapInto(oy, pic->nHeight);
+    // The first picture drawn covers the screen whole; later ones let it show through.
+    const std::uint32_t flags = drawnAny || front ? gfx::DDBLT_KEYSRC : 0;
+    for (int y = -sy; y < kScreenHeight; y += pic->nHeight)
+      for (int x = -sx; x < kScreenWidth; x += pic->nWidth) gfx::DDBlt(back, x, y, pic->nWidth, pic->nHeight, pic, 0, 0, flags);
+    drawnAny = true;
+  }
+  if (!front && !drawnAny) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, kClearColour);
+  (void)bFrozen;
+}
+
+void cGameScene::DrawBlocks(int layer) {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  gfx::DDSURFACEDATA* sheet = Surface(kBlockSheet);
+  if (!back || !sheet) return;
+  const double sx = m_world.m_scroll[0].m_dPos, sy = m_world.m_scroll[1].m_dPos;
+  const int col0 = static_cast<int>(std::floor(sx / kBlockDots)), row0 = static_cast<int>(std::floor(sy / kBlockDots));
+  const cBlockMap& map = m_world.m_map;
+  const auto& appearance = m_world.hooks.blockAppearance;
+  for (int r = 0; r < kCellsY; ++r) {
+    const int row = row0 + r;
+    if (row < 0 || row >= map.Rows()) continue;
+    for (int c = 0; c < kCellsX; ++c) {
+      const int col = col0 + c;
+      if (col < 0 || col >= map.Stride()) continue;
+      cBlockCell& cell = m_world.m_map.Cell(col, row);
+      const data::cBlock& b = cell.block;
+      if (cell.Empty() || b.m_nLayer != layer || b.m_nHidden) continue;
+      if (appearance && !(b.m_nAppearOnce && cell.appeared)) {
+        if (!appearance(cell)) continue;
+        if (b.m_nAppearOnce) cell.appeared = 1;
+      }
+      const int pic = b.m_nPicture;
+      gfx::DDBlt(back, col * kBlockDots - static_cast<int>(std::floor(sx)), row * kBlockDots - static_cast<int>(std::floor(sy)),
+                 kBlockDots, kBlockDots, sheet, (pic / 15) * kBlockDots, (pic % 15) * kBlockDots, gfx::DDBLT_KEYSRC);
+    }
+  }
+}
+
+// A character's picture: the sheet its picture number names (the mirrored
+// copy when it faces left), the cell its picture offset and animation pick.
+void cGameScene::DrawChara(cChara& c, bool bFrozen) {
+  const int picture = bFrozen ? c.m_anim.Current() : c.m_anim.Advance();
+  const data::cCharaDef& def = c.m_def;
+  if (def.m_nPicture < 1 || def.m_nPicture > kCharaSheets || def.m_nPictureKind == 4) return;
+  gfx::DDSURFACEDATA* sheet = Surface(kFirstCharaSheet + (def.m_nPicture - 1) * 2 + (c.m_nDirection == 0 ? 1 : 0));
+  if (!sheet) return;
+  int cell = def.m_nPictureOffset + std::max(0, picture);
+  const auto& sets = data::Database().m_AnimeSets;
+  if (def.m_nAnimeSet >= 0 && static_cast<size_t>(def.m_nAnimeSet) < sets.size()) {
+    const data::cAnimeSet& set = sets[static_cast<size_t>(def.m_nAnimeSet)];
+    if (def.m_nInvincible) cell += set.m_nInvincibleOffset;
+    if (c.IsBlockChara()) cell += set.m_nBlockOffset;
+    if (c.m_bFlying) cell += set.m_nFlyerOffset;
+  }
+  const int columns = std::max(1, sheet->nWidth / kBlockDots);
+  const int srcX = (cell % columns) * kBlockDots, srcY = (cell / columns) * kBlockDots;
+  const int g = c.Giant();
+  const int x = ScreenPos(c.m_dX - c.m_body.offX, m_world.m_scroll[0].m_dPos);
+  const int y = ScreenPos(c.m_dY - c.m_body.offY, m_world.m_scroll[1].m_dPos);
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (g == 1)
+    gfx::DDBlt(back, x, y, kBlockDots, kBlockDots, sheet, srcX, srcY, gfx::DDBLT_KEYSRC);
+  else
+    gfx::DDBltStretch(back, x, y, kBlockDots * g, kBlockDots * g, sheet, srcX, srcY, kBlockDots, kBlockDots,
+                      gfx::DDBLT_KEYSRC);
+}
+
+void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
+  cHero* hero = m_world.Hero();
+  if (hero && (allLayers || hero->m_def.m_nZ == z)) {
+    if (!hero->m_bVanished)
+      DrawChara(*hero, bFrozen);
+    else
+      m_bSettlePending = true;  // no death animation yet: the death is settled after this draw
+  }
+  // Items of this layer are drawn here once items exist.
+  cNpcPass pass(*this);
+  while (cNpc* c = pass.Next()) {
+    if (!allLayers && c->m_def.m_nZ != z) continue;
+    if (c->m_bVanished) {
+      RemoveNpc(c);  // its death animation, when there is one, has ended
+      continue;
+    }
+    if (c->m_bOnScreen && OnScreen(*c)) DrawChara(*c, bFrozen);
+  }
+  // Shots of this layer are drawn here once shots exist.
+}
+
+void cGameScene::DrawTime(bool bTimeWarning) {
+  if (m_nNoTimeLimit) return;
+  const int warning = m_world.m_pStage->Field(16);
+  if (bTimeWarning && m_nTimeLeft >= 1 && m_nTimeLeft <= warning && m_nSecondCounter == 0) m_world.PlaySound(13);
+  if (!m_source.font || !gfx::DDBackBuffer()) return;
+  char text[8];
+  std::snprintf(text, sizeof text, "%03d", std::clamp(m_nTimeLeft, 0, 999));
+  m_source.font->Draw(gfx::DDBackBuffer(), 272, 24, text);
+}
+
+void cGameScene::DrawCaption() {
+  const auto& texts = data::SystemData().m_Texts;
+  const size_t index = m_source.directPlay ? 27 : m_source.fromEditor ? 26 : texts.size();
+  if (!m_source.font || !gfx::DDBackBuffer() || index >= texts.size() || texts[index].empty()) return;
+  int w = 0, h = 0;
+  m_source.font->Measure(texts[index], w, h);
+  m_source.font->Draw(gfx::DDBackBuffer(), (kScreenWidth - w) / 2, 456, texts[index]);
+}
+
+void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool bCaption) {
+  if (!m_world.m_pStage) return;
+  m_bSettlePending = false;
+  const auto& layers = m_world.m_pStage->m_Layers;
+  if (!bFrozen) {
+    for (size_t i = 0; i < layers.size() && i < kBackgroundLayers; ++i) {
+      gfx::DDSURFACEDATA* pic = Surface(kFirstLayerEntry + static_cast<int>(i));
+      const int w = pic ? pic->nWidth : 0, h = pic ? pic->nHeight : 0;
+      AdvanceLayerOffset(layers[i], w, h, m_adLayerOffset[i * 2], m_adLayerOffset[i * 2 + 1]);
+    }
+  }
+  DrawLayers(false, bFrozen);
+  if (!bPlaying && m_nPhase == GS_PAUSE && m_world.Switch(4)) {
+    DrawLayers(true, bFrozen);
+    return;
+  }
+  DrawBlocks(0);
+  const bool zLayers = m_world.m_pStage->Field(27) != 0;
+  for (int z = 0; z < (zLayers ? kZLayers : 1); ++z) DrawLayerPass(z, !zLayers, bFrozen);
+  DrawBlocks(1);
+  DrawLayers(true, bFrozen);
+  DrawTime(bTimeWarning);
+  if (bCaption) DrawCaption();
+  // The death is settled only in play: a hero that fell as the stage ended stays fallen.
+  if (m_bSettlePending && m_nPhase == GS_PLAY) SettleHeroDeath();
+}
+
+}  // namespace m4::stage

@@ -1,0 +1,216 @@
+#include "stage/game_scene.h"
+
+#include <algorithm>
+
+#include "app/report_log.h"
+#include "app/scene_manager.h"
+#include "gfx/blit.h"
+#include "gfx/game_surfaces.h"
+#include "gfx/surface.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "stage/background_layer.h"
+#include "stage/chara.h"
+#include "stage/npc_pass.h"
+
+namespace m4::stage {
+
+namespace {
+cGameScene* g_pCurrent = nullptr;
+}  // namespace
+
+cGameScene* CurrentGameScene() { return g_pCurrent; }
+void SetCurrentGameScene(cGameScene* scene) { g_pCurrent = scene; }
+
+cGameScene::cGameScene(app::cSceneManager& manager) : cScene(manager) {
+  m_aPhase = {&cGameScene::FadeIn,       &cGameScene::PhaseReady,    &cGameScene::PhasePlay,
+              &cGameScene::PhasePause,   &cGameScene::PhaseStageEnd, &cGameScene::PhaseRetryMenu,
+              &cGameScene::PhaseGameOver, &cGameScene::FadeOut};
+  m_world.m_variables.assign(1000, 0);
+  InstallHooks();
+}
+
+cGameScene::~cGameScene() {
+  if (g_pCurrent == this) g_pCurrent = nullptr;
+}
+
+void cGameScene::InstallHooks() {
+  // The world records each request for the frame's trace and then calls these.
+  m_world.hooks.playSound = [](int n) { platform::PostToMain(WM_GAME_PLAYSE, static_cast<std::uintptr_t>(n)); };
+  m_world.hooks.debugLog = [](const std::string& line) { app::Trace(line.c_str()); };
+}
+
+void cGameScene::Frame() {
+  m_world.m_frameSounds.clear();
+  m_world.m_frameLog.clear();
+  if (m_beforeFrame) m_beforeFrame(*this);
+  if (m_nPhase == -1) {
+    Begin();
+    if (m_nPhase == -1) m_nPhase = GS_FADE_IN;
+  }
+  if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_aPhase.size())) (this->*m_aPhase[static_cast<size_t>(m_nPhase)])();
+  if (m_afterFrame) m_afterFrame(*this);
+}
+
+void cGameScene::EnterPhase(int phase) {
+  m_nPhase = phase;
+  m_nSubState = 0;
+}
+
+gfx::DDSURFACEDATA* cGameScene::Surface(int entry) const {
+  if (!m_source.surfaces || entry < 0 || entry >= static_cast<int>(m_source.surfaces->size())) return nullptr;
+  gfx::DDSURFACEDATA* sd = &(*m_source.surfaces)[static_cast<size_t>(entry)];
+  return sd->lpPixels ? sd : nullptr;
+}
+
+// The stage's layer pictures go into entries 56-63 under the layers' names; a
+// solid-colour layer or one without a file leaves its entry nameless, and a
+// nameless optional entry is skipped by the loader.
+bool cGameScene::LoadPictures() {
+  if (!m_source.surfaces || !m_source.infos || !m_source.working) return true;
+  auto& infos = *m_source.infos;
+  const auto& layers = m_source.working->m_Layers;
+  for (int i = 0; i < kBackgroundLayers; ++i) {
+    const size_t entry = static_cast<size_t>(kFirstLayerEntry + i);
+    if (entry >= infos.size()) break;
+    const bool picture = i < static_cast<int>(layers.size()) && !ViewOf(layers[static_cast<size_t>(i)]).solid &&
+                         !layers[static_cast<size_t>(i)].m_strFile.empty();
+    infos[entry].szFile = picture ? layers[static_cast<size_t>(i)].m_strFile : std::string();
+  }
+  const bool again = m_manager.m_nPreviousKind == app::SCENE_GAME;
+  const std::vector<int> entries = again ? gfx::StageBackgroundEntries() : gfx::GameSurfaceEntries();
+  return gfx::DDLoadSurfaces(m_source.surfaces->data(), entries.data(), static_cast<int>(entries.size()));
+}
+
+void cGameScene::Begin() {
+  m_anRankPos.fill(0);
+  m_anRankValue.fill(0);
+  const bool again = m_manager.m_nPreviousKind == app::SCENE_GAME;
+  if (!LoadPictures()) {
+    platform::PostToMain(WM_CLOSE);
+    m_nQuitRequest = 1;
+    return;
+  }
+  if (!again) {
+    // A new run: its lives, one of which this entry takes (direct play counts none).
+    m_nLives = m_source.lives;
+    if (!m_source.directPlay && m_nLives != kUnlimitedLives && m_nLives > 0) --m_nLives;
+  }
+  SetStage(again, true);
+  m_nSubState = 0;
+}
+
+void cGameScene::FadeIn() {
+  DrawStage(false, true, false, true);
+  const int length = std::max(1, m_manager.m_nFadeLength);
+  if (++m_nFadeCount >= length) {
+    m_nFadeCount = 0;
+    EnterPhase(GS_READY);
+  }
+}
+
+void cGameScene::FadeOut() {
+  DrawStage(false, true, false, true);
+  const int length = std::max(1, m_manager.m_nFadeLength);
+  if (++m_nFadeCount < length) return;
+  m_nFadeCount = 0;
+  if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, 0);
+  m_manager.m_nCurrentKind = m_nReturnKind;
+  m_manager.m_nPreviousKind = app::SCENE_GAME;
+  m_manager.m_nFrameRate = 60;
+  m_nPhase = -1;
+}
+
+// Start captions: none in the editor's test play of a stage; otherwise the
+// caption shows for its frames before play starts.
+void cGameScene::PhaseReady() {
+  const bool captions = !m_source.editorTestPlay;
+  if (captions && m_nCaption[0] < kCaptionFrames) {
+    ++m_nCaption[0];
+    DrawStage(false, true, false, true);
+    return;
+  }
+  if (cHero* hero = m_world.Hero()) hero->m_anim.Set(hero->m_bFlying ? ANIM_FLY : ANIM_STAND, true);
+  DrawStage(false, true, false, true);
+  EnterPhase(GS_PLAY);
+}
+
+// The pause menu itself is drawn by the run-flow screens; here the key that
+// opened it closes it again.
+void cGameScene::PhasePause() {
+  DrawStage(false, true, false, true);
+  if (m_nSubState++ == 0) return;
+  if (m_bPauseKey) {
+    m_nInputConsumed = 1;
+    m_nPhase = m_nSavedPhase;
+    m_nSubState = m_nSavedSubState;
+  }
+}
+
+void cGameScene::PhaseStageEnd() {
+  DrawStage(false, true, false, true);
+  if (++m_nSubState >= kStageEndFrames) {
+    m_nReturnKind = m_source.directPlay ? app::SCENE_GAME : app::SCENE_WORLDMAP;
+    EnterPhase(GS_FADE_OUT);
+  }
+}
+
+// Until the retry menu exists a death with lives left retries the stage.
+void cGameScene::PhaseRetryMenu() {
+  DrawStage(false, true, false, true);
+  SetStage(true, false);
+  EnterPhase(GS_READY);
+}
+
+void cGameScene::PhaseGameOver() {
+  DrawStage(false, true, false, true);
+  if (m_nSubState++ > 0 && m_bConfirmKey) {
+    m_nReturnKind = app::SCENE_TITLE;
+    EnterPhase(GS_FADE_OUT);
+  }
+}
+
+void cGameScene::RemoveNpc(cNpc* npc) {
+  if (!npc) return;
+  for (cNpcPass* pass : m_passes) pass->Removed(npc->m_nSerial);
+  m_world.RemoveChara(npc);
+}
+
+// The stage ends: the clear sound, then the presentation.
+void cGameScene::StageEnd() {
+  m_world.PlaySound(14);
+  m_anRankPos.fill(-1);
+  m_nRanked = 0;
+  EnterPhase(GS_STAGE_END);
+}
+
+void cGameScene::HeroDeath() {
+  cHero* hero = m_world.Hero();
+  if (!hero || hero->m_bVanished) return;
+  ++m_nHeroDeaths;
+  m_bDeathSettled = false;
+  m_world.PlaySound(8);
+  if (hero->Die() == 1) StageEnd();
+}
+
+bool cGameScene::TakeLife() {
+  if (m_source.directPlay || m_nLives == kUnlimitedLives) return true;
+  if (m_nLives <= 0) return false;
+  --m_nLives;
+  return true;
+}
+
+void cGameScene::SettleHeroDeath() {
+  if (m_bDeathSettled) return;
+  m_bDeathSettled = true;
+  if (!TakeLife()) {
+    EnterPhase(GS_GAME_OVER);
+  } else if (m_manager.m_nGameMode == 0 && m_world.Switch(14)) {
+    EnterPhase(GS_RETRY_MENU);
+  } else {
+    SetStage(true, false);
+    EnterPhase(GS_READY);
+  }
+}
+
+}  // namespace m4::stage

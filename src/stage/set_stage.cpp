@@ -1,0 +1,252 @@
+// Stage set-up: the run-time world built from the working stage.
+#include <new>
+
+#include "app/crt_random.h"
+#include "app/report_log.h"
+#include "app/scene_manager.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "stage/chara.h"
+#include "stage/game_scene.h"
+#include "stage/npc_pass.h"
+
+namespace m4::stage {
+
+namespace {
+
+constexpr int kHeroCount = 1;
+constexpr int kVariables = 1000;
+
+// The pristine stage's settings go back into the working stage; the object
+// lists stay, since play never changes them.
+void CopySettings(data::cStage& working, const data::cStage& pristine) {
+  working.CopyFrom(pristine);
+  working.m_Layers = pristine.m_Layers;
+  working.m_Names = pristine.m_Names;
+  for (int i = 0; i < 5; ++i) working.m_Rects[i].CopyFrom(pristine.m_Rects[i]);
+  working.m_Ranking = pristine.m_Ranking;
+}
+
+// Offset of copy i of a placed character: the spacing runs the other way for
+// an entry facing right whose mirror flag is set on that axis.
+double CopyOffset(int offset, int spacing, int i, bool mirrored) {
+  const double d = static_cast<double>(offset) + static_cast<double>(i) * spacing;
+  return mirrored ? -d : d;
+}
+
+}  // namespace
+
+void cGameScene::EmptyLists() {
+  for (auto& g : m_world.m_groups) g.clear();
+  m_world.m_charas.clear();
+  m_world.m_heroes.clear();
+}
+
+void cGameScene::RestoreWorkingStage() {
+  data::cStage& working = *m_source.working;
+  if (m_source.pristine) CopySettings(working, *m_source.pristine);
+  if (m_world.Switch(67) || !m_source.startHero) return;
+  const int hero = working.FindHero();
+  if (hero >= 0) working.m_PlacedCharas[static_cast<size_t>(hero)] = *m_source.startHero;
+}
+
+void cGameScene::StartMusic(bool bFromStart) {
+  const data::cStage& s = *m_source.working;
+  const int number = s.Field(24), keep = s.Field(26);
+  // Screen 4 is the stage's own music.
+  if (bFromStart || number != m_manager.m_nLastMusic) m_manager.RequestMusic(number, bFromStart ? keep : 0, 4);
+}
+
+void cGameScene::SetUpScrollAxes() {
+  const data::cStage& s = *m_source.working;
+  const int subSteps = m_world.m_phys.subSteps;
+  cScrollSetup x;
+  x.axis = 0;
+  x.blocks = s.Field(1);
+  x.limitStart = s.Field(5) != 0, x.startBlock = s.Field(9);
+  x.limitEnd = s.Field(6) != 0, x.endBlock = s.Field(10);
+  x.autoScroll = s.Field(17) != 0, x.autoSpeedTenths = s.Field(19);
+  x.subSteps = subSteps;
+  cScrollSetup y = x;
+  y.axis = 1;
+  y.blocks = s.Field(4);
+  y.limitStart = s.Field(7) != 0, y.startBlock = s.Field(11);
+  y.limitEnd = s.Field(8) != 0, y.endBlock = s.Field(12);
+  y.autoScroll = s.Field(18) != 0, y.autoSpeedTenths = s.Field(20);
+  m_world.m_scroll[0].Setup(x);
+  m_world.m_scroll[1].Setup(y);
+}
+
+bool cGameScene::BuildBlockMap() {
+  const data::cStage& s = *m_source.working;
+  bool ok = false;
+  try {
+    ok = m_world.m_map.Resize(s.Width(), s.Height());
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    app::ErrorBox("メモリ不足により、ステージの初期設定に失敗しました！");
+    platform::PostToMain(WM_CLOSE);
+    return false;
+  }
+  for (const data::cBlock& b : s.m_PlacedBlocks)
+    if (cBlockCell* cell = m_world.m_map.StageCell(b.m_nX, b.m_nY)) cell->block.CopyFrom(b);
+  return true;
+}
+
+void cGameScene::CreateHero() {
+  const data::cStage& s = *m_source.working;
+  m_world.m_heroes.clear();
+  for (int n = 0; n < kHeroCount; ++n) m_world.m_heroes.push_back(std::make_unique<cHero>(m_world));
+  const int index = s.FindHero();
+  if (index < 0) return;  // the loader refuses such a stage; a test may still build one
+  const data::cCharaDef& entry = s.m_PlacedCharas[static_cast<size_t>(index)];
+  for (auto& hero : m_world.m_heroes) {
+    hero->Init(entry, ++m_world.m_nCharaSerial, (entry.m_nX + 10) * 32.0 + 16, (entry.m_nY + 10) * 32.0 + 16);
+    hero->Place(entry.m_nX, entry.m_nY);
+    hero->AddCopyOffset(CopyOffset(entry.m_nOffsetX, entry.m_nSpacingX, 0, entry.m_nDirection == 1 && entry.m_nMirrorX),
+                        CopyOffset(entry.m_nOffsetY, entry.m_nSpacingY, 0, entry.m_nDirection == 1 && entry.m_nMirrorY),
+                        !m_world.Switch(55));
+    hero->m_anim.Set(hero->m_bFlying ? ANIM_FLY : ANIM_STAND, true);
+  }
+}
+
+void cGameScene::PlaceCharacters() {
+  const data::cStage& s = *m_source.working;
+  const bool remember = !m_world.Switch(55);
+  std::vector<bool> itemUsed(s.m_PlacedItems.size(), false);
+  for (const data::cCharaDef& entry : s.m_PlacedCharas) {
+    if (entry.m_nKind != 1) continue;
+    int heldItem = -1, heldSerial = 0;
+    if (entry.m_nHeldItem >= 0 && static_cast<size_t>(entry.m_nHeldItem) < s.m_PlacedItems.size()) {
+      heldItem = entry.m_nHeldItem;
+      heldSerial = ++m_world.m_nItemSerial;
+      itemUsed[static_cast<size_t>(heldItem)] = true;
+    }
+    const bool right = entry.m_nDirection == 1;
+    for (int i = 0; i <= entry.m_nCopies; ++i) {
+      auto npc = std::make_unique<cNpc>(m_world);
+      npc->Init(entry, 0, (entry.m_nX + 10) * 32.0 + 16, (entry.m_nY + 10) * 32.0 + 16);
+      npc->Place(entry.m_nX, entry.m_nY);
+      npc->AddCopyOffset(CopyOffset(entry.m_nOffsetX, entry.m_nSpacingX, i, right && entry.m_nMirrorX),
+                         CopyOffset(entry.m_nOffsetY, entry.m_nSpacingY, i, right && entry.m_nMirrorY), remember);
+      npc->m_nSerial = ++m_world.m_nCharaSerial;
+      npc->m_nHeldItem = heldItem;
+      npc->m_nHeldItemSerial = heldSerial;
+      m_world.m_charas.push_back(std::move(npc));
+    }
+  }
+  // Item entries not held by a character go on the map (items come later).
+}
+
+void cGameScene::SetSubStepMarks() {
+  const int n = std::max(1, m_world.m_phys.subSteps);
+  const int f = m_source.working->Field(23);
+  m_world.m_subStepMarks.assign(static_cast<size_t>(n), 0);
+  if (f <= 0) {
+    m_world.m_subStepMarks.assign(static_cast<size_t>(n), 1);
+    return;
+  }
+  const double step = static_cast<double>(n) / f;
+  int marked = 0;
+  for (int k = 0; k < f; ++k) {
+    const int u = static_cast<int>(k * step);
+    if (u < n && !m_world.m_subStepMarks[static_cast<size_t>(u)]) {
+      m_world.m_subStepMarks[static_cast<size_t>(u)] = 1;
+      ++marked;
+    }
+  }
+  if (marked < f) m_world.m_subStepMarks.back() = 1;
+}
+
+void cGameScene::StageStartTriggers() {
+  cHero* hero = m_world.Hero();
+  if (hero) m_world.RaiseTrigger(*hero, TRG_STAGE_START);
+  const bool all = m_world.Switch(46);
+  if (!all) ActivationPass();
+  {
+    cNpcPass pass(*this);
+    while (cNpc* c = pass.Next())
+      if (all || c->m_bActivated) m_world.RaiseTrigger(*c, TRG_STAGE_START);
+  }
+  cNpcPass pass(*this);
+  while (cNpc* c = pass.Next()) {
+    if (c->m_bRemoveMark) {
+      RemoveNpc(c);
+    } else if (c->m_nHp < 1) {
+      c->Die();
+      RemoveNpc(c);
+    }
+  }
+}
+
+void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
+  app::TraceFormat("In SetStage bLoadStage = %d", bLoadStage ? 1 : 0);
+  m_nFrameCounter = 0;
+  EmptyLists();
+  if (!m_source.working) return;
+  data::cStage& stage = *m_source.working;
+  m_world.m_pStage = &stage;
+  if (m_source.projectSwitches) m_world.LoadSwitchesFromProject();
+  if (bLoadStage) RestoreWorkingStage();
+
+  m_nSeed = m_source.seedFixed ? m_source.seed : platform::timeGetTime();
+  app::GameRandom().Seed(m_nSeed);
+
+  StartMusic(bFromStart);
+
+  m_world.m_phys = cPhysics::From(stage);
+  m_world.m_nStageEndRequest = 0;
+  m_world.m_nPendingStatus = 0;
+  m_world.m_nStageScore = 0;
+  m_world.m_nBlockItemCooldown = 0;
+  m_world.m_nCharaSerial = 0;
+  m_world.m_nItemSerial = 0;
+  m_world.m_pCurrentChara = nullptr;
+
+  SetUpScrollAxes();
+  if (!BuildBlockMap()) return;
+  CreateHero();
+  if (cHero* hero = m_world.Hero()) {
+    m_world.m_scroll[0].m_dPos = hero->m_dX - 320 + hero->Width() / 2.0;
+    m_world.m_scroll[1].m_dPos = hero->m_dY - 240 + hero->Height() / 2.0;
+    m_world.m_scroll[0].Clamp();
+    m_world.m_scroll[1].Clamp();
+  }
+  m_world.m_variables.assign(kVariables, 0);
+  PlaceCharacters();
+  m_world.RebuildGroups();
+
+  for (int k = 0; k < 3; ++k) m_abRemove[k] = stage.m_Rects[k].InForce() ? 1 : 0;
+  SetSubStepMarks();
+
+  m_nCaption[0] = m_nCaption[1] = 0;
+  if (stage.Field(14)) {
+    m_nTimeLeft = std::clamp(stage.Field(15), 0, 999);
+    m_nNoTimeLimit = 0;
+  } else {
+    m_nTimeLeft = 999;
+    m_nNoTimeLimit = 1;
+  }
+  m_nFramesPlayed = 0;
+  m_nPlayTime = 0;
+  m_world.m_wakeUp.fill(0);
+  m_world.m_nCurrentSubStep = 0;
+  m_world.m_nSubStepCounter = 0;
+  m_nInputWord = 0;
+  m_nInputConsumed = 0;
+  m_nSecondCounter = 0;
+  m_bDeathSettled = false;
+
+  m_adLayerOffset.fill(0);
+  m_manager.m_nFrameRate = stage.Field(13) > 0 ? stage.Field(13) : 60;
+
+  StageStartTriggers();
+  ActivationPass();
+  m_nResultOption = stage.Field(30);
+  app::Trace("Out SetStage");
+}
+
+}  // namespace m4::stage

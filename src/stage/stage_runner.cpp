@@ -1,0 +1,177 @@
+#include "stage/stage_runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+#include <sstream>
+
+#include "gfx/frame_view.h"
+#include "stage/chara.h"
+#include "stage/game_scene.h"
+
+namespace m4::stage {
+
+namespace {
+
+void Num(std::string& out, double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  out += buf;
+}
+
+void Int(std::string& out, long long v) { out += std::to_string(v); }
+
+// JSON string with the control characters, the quote and the backslash escaped;
+// other bytes go through as they are.
+void Str(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char ch : s) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      out += buf;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
+  cStageWorld& w = scene.World();
+  std::string out;
+  out.reserve(256 + w.m_charas.size() * 96);
+  out += "{\"frame\":";
+  Int(out, frame);
+  out += ",\"hero\":";
+  if (cHero* h = w.Hero()) {
+    out += "{\"x\":";
+    Num(out, h->m_dX);
+    out += ",\"y\":";
+    Num(out, h->m_dY);
+    out += ",\"hp\":";
+    Int(out, h->m_nHp);
+    out += ",\"sp\":";
+    Int(out, h->m_nSp);
+    out += ",\"dir\":";
+    Int(out, h->m_nDirection);
+    out += ",\"vanished\":";
+    Int(out, h->m_bVanished);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"chars\":[";
+  bool first = true;
+  for (auto& c : w.m_charas) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"serial\":";
+    Int(out, c->m_nSerial);
+    out += ",\"x\":";
+    Num(out, c->m_dX);
+    out += ",\"y\":";
+    Num(out, c->m_dY);
+    out += ",\"hp\":";
+    Int(out, c->m_nHp);
+    out += ",\"vanished\":";
+    Int(out, c->m_bVanished);
+    out += '}';
+  }
+  out += "],\"sounds\":[";
+  for (size_t i = 0; i < w.m_frameSounds.size(); ++i) {
+    if (i) out += ',';
+    Int(out, w.m_frameSounds[i]);
+  }
+  out += "],\"log\":[";
+  for (size_t i = 0; i < w.m_frameLog.size(); ++i) {
+    if (i) out += ',';
+    Str(out, w.m_frameLog[i]);
+  }
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, frameHash);
+  out += "],\"hash\":\"";
+  out += hash;
+  out += "\"}";
+  return out;
+}
+
+uint64_t HashFrame(const uint8_t* pixels, int width, int height, int pitch, int bytesPerPixel) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  if (!pixels) return h;
+  const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    for (size_t i = 0; i < row; ++i) {
+      h ^= p[i];
+      h *= 0x100000001b3ULL;
+    }
+  }
+  return h;
+}
+
+uint64_t HashBackBuffer() {
+  const platform::cFrameView v = gfx::DDGetFrameView();
+  if (!v.pixels) return 0;
+  uint64_t h = HashFrame(static_cast<const uint8_t*>(v.pixels), v.width, v.height, v.pitchBytes, v.bitsPerPixel / 8);
+  // An indexed frame looks as its palette says.
+  if (v.bitsPerPixel == 8 && v.palette)
+    h ^= HashFrame(reinterpret_cast<const uint8_t*>(v.palette), 256 * 4, 1, 256 * 4, 1);
+  return h;
+}
+
+bool ParseInputWords(const std::string& text, std::vector<uint32_t>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    const size_t end = line.find_last_not_of(" \t\r");
+    const std::string word = line.substr(start, end - start + 1);
+    char* stop = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(word.c_str(), &stop, 0);
+    if (errno != 0 || *stop != '\0' || v > 0xFFFFFFFFULL || word[0] == '-') {
+      error = "line " + std::to_string(number) + ": '" + word + "' is not an input word";
+      return false;
+    }
+    out.push_back(static_cast<uint32_t>(v));
+  }
+  return true;
+}
+
+cStageTrace::~cStageTrace() {
+  if (m_file) std::fclose(m_file);
+}
+
+bool cStageTrace::Open(const std::filesystem::path& path, std::string& error) {
+  m_file = std::fopen(path.string().c_str(), "wb");
+  if (!m_file) error = "cannot write the trace file '" + path.string() + "'";
+  return m_file != nullptr;
+}
+
+void cStageTrace::Attach(cGameScene& scene) {
+  scene.m_beforeFrame = [this](cGameScene& s) {
+    if (m_input.empty()) return;
+    const size_t i = std::min(static_cast<size_t>(m_nFrames), m_input.size() - 1);
+    s.m_nInputWord = m_input[i];
+  };
+  scene.m_afterFrame = [this](cGameScene& s) {
+    ++m_nFrames;
+    if (!m_file) return;
+    const std::string line = TraceLine(s, m_nFrames, HashBackBuffer());
+    std::fwrite(line.data(), 1, line.size(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
+  };
+}
+
+}  // namespace m4::stage

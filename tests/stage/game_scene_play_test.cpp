@@ -1,0 +1,132 @@
+// Frames of play: the time limit, the removal areas, the phases' transitions.
+#include "game_scene_fixture.h"
+
+namespace m4::test {
+namespace {
+
+using stage::cGameScene;
+
+// Runs whole scene frames (phases included) and gathers the frames' sounds.
+std::vector<int> RunFrames(cGameScene& s, int n, std::vector<int>* deathsAt = nullptr) {
+  std::vector<int> sounds;
+  for (int i = 1; i <= n; ++i) {
+    const int before = s.HeroDeaths();
+    s.Frame();
+    sounds.insert(sounds.end(), s.World().m_frameSounds.begin(), s.World().m_frameSounds.end());
+    if (deathsAt && s.HeroDeaths() != before) deathsAt->push_back(i);
+  }
+  return sounds;
+}
+
+TEST_F(GameSceneTest, TimeRunningOutKillsTheHeroOnce) {
+  stage.m_PlacedCharas.front().m_nMaxHp = 10;
+  stage.Field(14) = 1;
+  stage.Field(15) = 2;
+  stage.Field(16) = 1;  // the warning from one second left
+  cGameScene& s = Scene();
+  s.Frame();  // Begin, then the first fade frame
+  while (s.Phase() != stage::GS_PLAY) s.Frame();
+  std::vector<int> deaths;
+  const std::vector<int> sounds = RunFrames(s, 121, &deaths);
+  // Two seconds are 120 frames of play; the death is settled by the next
+  // frame's draw, which sets the stage up again.
+  EXPECT_EQ(deaths, std::vector<int>{120});
+  EXPECT_EQ(Count(sounds, 8), 1);
+  EXPECT_EQ(Count(sounds, 13), 1) << "the warning sounds once a second while one second is left";
+  EXPECT_EQ(s.TimeLeft(), 2) << "set up again";
+  EXPECT_EQ(s.Phase(), stage::GS_READY);
+}
+
+TEST_F(GameSceneTest, WithoutTimeLimitTheTimeStaysAt999) {
+  stage.m_PlacedCharas.front().m_nMaxHp = 10;
+  stage.Field(15) = 1;  // ignored: the limit is switched off
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  for (int i = 0; i < 200; ++i) s.PlayFrame();
+  EXPECT_TRUE(s.NoTimeLimit());
+  EXPECT_EQ(s.TimeLeft(), 999);
+  EXPECT_EQ(s.HeroDeaths(), 0);
+  EXPECT_EQ(s.FrameCounter(), 200);
+  EXPECT_EQ(s.PlayTime(), 333);
+}
+
+// A character on screen is moved past the right edge in sub-step 2 of the
+// first frame; the right-hand removal area takes it only in the next frame's
+// first sub-step.
+TEST_F(GameSceneTest, RemovalAreasAreTestedInTheFirstSubStepOnly) {
+  stage.m_PlacedCharas.front().m_nMaxHp = 10;
+  Place(8, 14);
+  SubSteps(4);
+  stage.m_Rects[0].m_aSwitch[1] = 1;
+  cGameScene& s = Scene();
+  std::vector<std::pair<int, int>> seen;  // (frame, sub-step) of the character's flows
+  s.World().hooks.runFlows = [&](stage::cChara& c, bool) {
+    if (c.IsHero()) return true;
+    seen.emplace_back(s.FrameCounter(), s.World().m_nCurrentSubStep);
+    if (s.FrameCounter() == 1 && s.World().m_nCurrentSubStep == 2) {
+      c.m_dX = s.World().m_scroll[0].m_dPos + 700;
+      c.UpdateEdges();
+    }
+    return true;
+  };
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  ASSERT_EQ(s.World().m_charas.size(), 1u);
+  s.PlayFrame();
+  EXPECT_EQ(s.World().m_charas.size(), 1u) << "still there after the frame that moved it out";
+  s.PlayFrame();
+  EXPECT_TRUE(s.World().m_charas.empty());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), std::make_pair(1, 1));
+}
+
+TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
+  stage.m_PlacedCharas.front().m_nMaxHp = 10;
+  cGameScene& s = Scene();
+  s.World().hooks.runFlows = [&](stage::cChara& c, bool) {
+    if (c.IsHero() && s.FrameCounter() == 3) s.World().m_nStageEndRequest = 1;
+    return true;
+  };
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  manager.m_nFadeLength = 4;
+  manager.m_nCurrentKind = app::SCENE_GAME;
+  const std::vector<int> sounds = RunFrames(s, 3);
+  EXPECT_EQ(Count(sounds, 14), 1);
+  EXPECT_EQ(s.Phase(), stage::GS_STAGE_END);
+  RunFrames(s, stage::kStageEndFrames - 1);
+  EXPECT_EQ(s.Phase(), stage::GS_STAGE_END);
+  RunFrames(s, 1);
+  EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
+  RunFrames(s, 4);
+  EXPECT_EQ(s.Phase(), -1) << "the next activation enters through Begin";
+  EXPECT_EQ(manager.m_nPreviousKind, app::SCENE_GAME);
+  EXPECT_EQ(manager.m_nFrameRate, 60);
+}
+
+TEST_F(GameSceneTest, GameOverWaitsForTheConfirmKey) {
+  stage.m_PlacedCharas.front().m_nMaxHp = 10;
+  stage.Field(14) = 1;
+  stage.Field(15) = 1;
+  cGameScene& s = Scene();
+  stage::cGameSceneSource src = s.Source();
+  src.directPlay = false;
+  src.lives = 1;
+  s.SetSource(src);
+  manager.m_nPreviousKind = app::SCENE_TITLE;
+  manager.m_nFadeLength = 1;
+  s.Frame();  // Begin takes the one life
+  EXPECT_EQ(s.Lives(), 0);
+  while (s.Phase() != stage::GS_GAME_OVER && s.FrameCounter() < 100) s.Frame();
+  ASSERT_EQ(s.Phase(), stage::GS_GAME_OVER);
+  RunFrames(s, 30);
+  EXPECT_EQ(s.Phase(), stage::GS_GAME_OVER);
+  s.m_bConfirmKey = true;
+  RunFrames(s, 1);
+  EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
+  EXPECT_EQ(s.ReturnKind(), app::SCENE_TITLE);
+}
+
+}  // namespace
+}  // namespace m4::test

@@ -1,0 +1,151 @@
+// The deterministic stage runner through the player binary: the trace's
+// shape, and the same trace from the same seed and input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/bmp_writer.h"
+#include "data/json.h"
+#include "gfx/game_surfaces.h"
+#include "stage/stage_runner.h"
+#include "support/minimal_project.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace m4::test {
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+// Every picture the game scene needs, with a pattern so that movement shows.
+void WriteGameBitmaps(const std::filesystem::path& dir) {
+  std::array<std::uint32_t, 256> pal{};
+  for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = static_cast<std::uint32_t>(i * 0x010307) & 0xFFFFFF;
+  const auto infos = gfx::MakeGameSurfaceInfos();
+  for (int entry : gfx::GameSurfaceEntries()) {
+    const auto& info = infos[static_cast<size_t>(entry)];
+    if (info.szFile == "E" || info.szFile.empty() || info.bOptional) continue;
+    std::string rel = info.szFile;
+    for (char& c : rel)
+      if (c == '\\') c = '/';
+    const int w = 512, h = 512;
+    std::vector<std::uint8_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = static_cast<std::uint8_t>(16 + (x * 7 + y * 3) % 190);
+    std::filesystem::create_directories((dir / rel).parent_path());
+    ASSERT_TRUE(data::WriteBmp8(dir / rel, w, h, pal, px)) << rel;
+  }
+}
+
+struct cRun {
+  cProcessResult result;
+  std::string trace;
+};
+
+cRun RunStage(const cTempDir& dir, const std::string& out, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {PlayerBinary(), "--headless", "--test-play", "data/stg4/Stage.stg4_000",
+                                   "--frames",     "40",         "--trace-out", (dir / out).string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(dir.path().string());
+  cRun r;
+  r.result = RunProcess(args, kTimeoutMs);
+  r.trace = ReadFile(dir / out);
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeMinimalProject(dir.path());
+    data::cStage s = MakeMinimalStage();
+    s.m_PlacedCharas.front().m_nMaxHp = 10;
+    data::cCharaDef npc = s.m_PlacedCharas.front();
+    npc.m_nKind = 1;
+    npc.m_nMaxHp = 3;
+    npc.m_nX = 6;
+    npc.m_nY = 12;
+    s.m_PlacedCharas.push_back(npc);
+    s.Field(14) = 1;
+    s.Field(15) = 100;
+    std::filesystem::create_directories(dir / "data/stg4");
+    ASSERT_TRUE(s.SaveToFile(dir / "data/stg4/Stage.stg4_000"));
+    WriteGameBitmaps(dir.path());
+  }
+  cTempDir dir;
+};
+
+TEST_F(RunnerTest, TraceHasOneLinePerFrameWithHeroCharactersAndHash) {
+  const cRun run = RunStage(dir, "a.jsonl", {"--seed", "42"});
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  const auto lines = Lines(run.trace);
+  ASSERT_EQ(lines.size(), 40u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    data::cJson j;
+    std::string error;
+    ASSERT_TRUE(data::cJson::Parse(lines[i], j, error)) << error;
+    int64_t frame = 0;
+    ASSERT_TRUE(j.Get("frame") && j.Get("frame")->GetInt(frame));
+    EXPECT_EQ(frame, static_cast<int64_t>(i + 1));
+    const data::cJson* hero = j.Get("hero");
+    ASSERT_TRUE(hero && hero->IsObject());
+    for (const char* k : {"x", "y", "hp", "sp", "dir", "vanished"}) EXPECT_TRUE(hero->Get(k) && hero->Get(k)->IsNumber()) << k;
+    const data::cJson* chars = j.Get("chars");
+    ASSERT_TRUE(chars && chars->IsArray());
+    ASSERT_EQ(chars->Items().size(), 1u);
+    int64_t serial = 0;
+    EXPECT_TRUE(chars->Items()[0].Get("serial")->GetInt(serial));
+    EXPECT_EQ(serial, 2);
+    EXPECT_TRUE(j.Get("sounds") && j.Get("sounds")->IsArray());
+    EXPECT_TRUE(j.Get("log") && j.Get("log")->IsArray());
+    ASSERT_TRUE(j.Get("hash") && j.Get("hash")->IsString());
+    EXPECT_EQ(j.Get("hash")->Str().size(), 16u);
+  }
+  // The stage is drawn: the picture is not the cleared screen of the first frames' loading picture.
+  EXPECT_NE(lines.front().substr(lines.front().find("\"hash\"")), std::string("\"hash\":\"0000000000000000\"}"));
+}
+
+TEST_F(RunnerTest, SameSeedAndInputGiveTheSameTrace) {
+  dir.Write("input.txt", "# right, then nothing\n0x2\n0x2\n\n0\n");
+  const cRun a = RunStage(dir, "a.jsonl", {"--seed", "9", "--input", (dir / "input.txt").string()});
+  const cRun b = RunStage(dir, "b.jsonl", {"--seed", "9", "--input", (dir / "input.txt").string()});
+  ASSERT_EQ(a.result.exitCode, 0) << a.result.err;
+  ASSERT_EQ(b.result.exitCode, 0) << b.result.err;
+  EXPECT_FALSE(a.trace.empty());
+  EXPECT_EQ(a.trace, b.trace);
+}
+
+TEST_F(RunnerTest, BadRunnerArgumentsFailTheStart) {
+  dir.Write("bad.txt", "1\nbanana\n");
+  const cRun badInput = RunStage(dir, "c.jsonl", {"--input", (dir / "bad.txt").string()});
+  EXPECT_EQ(badInput.result.exitCode, 1);
+  EXPECT_NE(badInput.result.err.find("line 2"), std::string::npos) << badInput.result.err;
+  const cRun badSeed = RunStage(dir, "d.jsonl", {"--seed", "-3"});
+  EXPECT_EQ(badSeed.result.exitCode, 2);
+  const cRun noFolder = RunStage(dir, "missing/e.jsonl", {});
+  EXPECT_EQ(noFolder.result.exitCode, 1);
+}
+
+TEST(RunnerInput, WordsAreDecimalOrHexOnePerLine) {
+  std::vector<uint32_t> words;
+  std::string error;
+  ASSERT_TRUE(stage::ParseInputWords("1\n  0x10 \r\n# note\n\n4294967295\n", words, error)) << error;
+  EXPECT_EQ(words, (std::vector<uint32_t>{1, 16, 4294967295u}));
+  for (const char* bad : {"4294967296\n", "-1\n", "3 4\n", "0xZ\n"}) {
+    std::vector<uint32_t> w;
+    EXPECT_FALSE(stage::ParseInputWords(bad, w, error)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace m4::test
