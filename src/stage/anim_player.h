@@ -5,7 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace m4::data {
+class cDatabase;
+}
+
 namespace m4::stage {
+
+// Control frames followed in one call at most: a table whose control frames
+// chain or loop into each other without a real frame stops here.
+inline constexpr int kMaxControlFrames = 16;
 
 struct cAnimFrame {
   int picture = 0;
@@ -25,16 +33,25 @@ class cAnimPlayer {
   int Current() const;
   int Animation() const { return m_nAnim; }
   int FrameIndex() const { return m_nFrame; }
+  int Ticks() const { return m_nTicks; }
+  const std::vector<cAnimation>& Table() const { return m_table; }
 
  private:
   const cAnimFrame* Frame() const;
+  // Follows control frames from the current frame until a real one shows.
+  void Settle();
+  void Start(int anim);
   std::vector<cAnimation> m_table;
   int m_nAnim = 0;
   int m_nFrame = 0;
   int m_nTicks = 0;
+  int m_nPicture = 0;  // the picture last shown
 };
 
 // The items' table: pictures 0 and 1 for 15 draws each, looped, all locked.
 std::vector<cAnimation> ItemAnimationTable();
+// A character's table from basic animation set `set` of the database; a set
+// number outside the database gives an empty table.
+std::vector<cAnimation> CharaAnimationTable(const data::cDatabase& db, int set);
 
 }  // namespace m4::stage

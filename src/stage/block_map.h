@@ -10,7 +10,7 @@ namespace m4::stage {
 
 struct cBlockCell {
   data::cBlock block;     // picture 0 = no block
-  uint8_t appeared = 0;   // appear-once: the conditions have held once
+  mutable uint8_t appeared = 0;  // appear-once: the conditions have held once (judging remembers it)
   bool Empty() const { return block.m_nPicture == 0; }
 };
 
@@ -29,6 +29,9 @@ class cBlockMap {
   cBlockCell& CellAt(double x, double y);
   const cBlockCell& CellAt(double x, double y) const;
   cBlockCell& Cell(int column, int row);  // clamped into the map
+  const cBlockCell& Cell(int column, int row) const;
+  // Index of a cell of this map (for remembering which block was under a character).
+  long long IndexOf(const cBlockCell* cell) const;
   size_t size() const { return m_cells.size(); }
 
  private:

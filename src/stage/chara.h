@@ -15,6 +15,7 @@
 namespace m4::stage {
 
 inline constexpr int kLifeUnlimited = 2147483647;
+inline constexpr int kParentSlot = 4;  // target slots 0..3, then the parent link
 
 // Results of the movement and collision routines.
 enum eMoveResult : int {
@@ -85,6 +86,8 @@ class cChara {
     int hold = 1;
     int sound = 0;
     int mode = 0;
+    // Mode 2 (height from the running speed): A, B and the heights in hbl.
+    double a = 0, b = 0, heightFull = 0, heightBase = 0;
     bool keyDown = true;     // the command's condition (as a rule the jump key) holds
     bool quietOffScreen = false;
     bool done = false;       // the command is marked done
@@ -103,8 +106,11 @@ class cChara {
   bool Squeezed() const { return (m_bPushedL && m_bPushedR) || (m_bPushedU && m_bPushedD); }
 
   // ---- death, references ----
-  // 0 go on, 1 the stage ends, 2 the hero died.
+  // 0 go on, 1 the stage ends, 2 the hero died. The hero only answers 2: its
+  // death is started by the scene (StartDeath).
   virtual int Die();
+  // Death trigger and flows, score, held item, vanish, references cleared.
+  int StartDeath();
   void ClearReferences();
   void SetTarget(int slot, cChara* other);  // slot 0..3 targets, 4 parent
   cChara* Target(int slot) const;
@@ -112,6 +118,10 @@ class cChara {
   bool IsHero() const { return m_nKind == 0; }
   bool IsBlockChara() const { return m_def.m_nBlockChara != 0; }
   bool IsWalker() const { return !m_bFlying; }
+  // Movement type (definition field 31): 0 walker, 1 passes blocks, 2 stopped by blocks, 3 dies on blocks.
+  int MoveType() const { return m_bFlying ? m_nFlyMode + 1 : 0; }
+  // Sets the movement type and the flying switches that follow it.
+  void SetMoveType(int type);
   int Giant() const { return m_def.m_nGiant > 0 ? m_def.m_nGiant : 1; }
   int Width() const { return m_nWidth; }
   int Height() const { return m_nHeight; }
@@ -179,6 +189,7 @@ class cChara {
     int slot = 0;
   };
   std::vector<cBackRef> m_backRefs;
+  int m_bReportToParent = 0;  // a summoned child that reports its touches and hits to its parent
   // hit boxes in world dots
   cBoxShape m_hitShape, m_shotShape, m_itemShape;
   cBox m_hitBox, m_shotBox, m_itemBox;
@@ -188,7 +199,15 @@ class cChara {
   int m_nEffectKind = 0, m_nEffectLeft = 0, m_nEffectValue = 0;
 
  protected:
+  // The shared steps of MoveX and MoveY: speeds built, position moved, field
+  // clamp. MoveXStep gives ClampX's result; MoveYStep the field clamp's.
+  int MoveXStep();
+  // Sizes and offsets of the body and the hit boxes at a giant scale.
+  void ApplyScale(int scale);
+  int MoveYStep(int fieldMode);
   void InitShapes();
+  // The collision box for the current movement type, unscaled.
+  cBoxShape BodyShape() const;
   cBoxShape ShapeFromStage(int widthField, int heightField, int bottomField) const;
   void ComputeBox(const cBoxShape& shape, cBox& out) const;
   cStageWorld& m_world;
@@ -216,6 +235,8 @@ class cHero final : public cChara {
   int ScreenEdgesY();
 
   int m_nLightMode = 0;
+  int m_bJumpStarted = 0;  // the jump state of the jump command
+  long long m_nItemFoot = -1;  // the block whose item was last looked at
   double m_adSaved[4]{};
   int m_bSavedValid = 0, m_bRestore = 0;
   int m_nFootCellIndex = -1;  // the block it stood on at the step start
@@ -233,7 +254,10 @@ class cNpc final : public cChara {
   int MoveX() override;
   int MoveY() override;
   void Jump(cJump& cmd) override;
-  // Decides whether the character is awake this sub-step.
+  // The activation-range test of the activation pass; sets the wake-up
+  // number when the character has the wake-up link.
+  void RangeTest();
+  // Decides whether the character is awake this sub-step (after every range test).
   void WakeUp();
   // The activation-range test against the screen.
   bool InActivationRange() const;

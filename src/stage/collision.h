@@ -9,6 +9,10 @@ namespace m4::stage {
 enum eClamp : int { CLAMP_IN = 0, CLAMP_SCROLL = 1, CLAMP_BORDER = 2, CLAMP_FIELD = 3, CLAMP_BELOW = 4, CLAMP_BOTTOM_ROW = 5, CLAMP_FIELD_BOTTOM = 6 };
 
 int Judge(const cChara& c, const cBlockCell& cell);
+// Landing and bumping bookkeeping (speeds, contact flags, ground counters)
+// with the block triggers; the position is set by the caller.
+void Land(cChara& c);
+void Bump(cChara& c);
 const cBlockCell& EdgeBlock(const cChara& c, double x1, double y1, double x2, double y2, int* value = nullptr);
 const cBlockCell& FootBlock(const cChara& c, int* value = nullptr);
 int CornerBlock(const cChara& c);

@@ -15,6 +15,10 @@
 #include "stage/block_map.h"
 #include "stage/scroll_axis.h"
 
+namespace m4::data {
+class cDatabase;
+}
+
 namespace m4::stage {
 
 class cChara;
@@ -87,6 +91,11 @@ struct cWorldHooks {
   std::function<void(int)> playSound;
   // Debug-log lines ("Dead 1", "MoveX() ...").
   std::function<void(const std::string&)> debugLog;
+  // A character effect started on a character (start effect, or the death
+  // animation when `death` is set): effect number, list source, value.
+  std::function<void(cChara&, int, int, int, bool)> charaEffect;
+  // A bitmap effect shown where a body hit lands (effect number, world x, y).
+  std::function<void(int, double, double)> hitEffect;
 };
 
 class cStageWorld {
@@ -104,7 +113,10 @@ class cStageWorld {
   // Copies the project settings' numeric fields.
   void LoadSwitchesFromProject();
 
+  // Characters by serial number (0 = none); null when it is gone.
   cChara* FindChara(int serial);
+  // Serial numbers start at 1, so that 0 can mean "no character".
+  int NextCharaSerial() { return ++m_nCharaSerial; }
   void PlaySound(int n);
   void DebugLog(const std::string& line);
   void RaiseTrigger(cChara& c, int trigger, cChara* other = nullptr);
@@ -117,6 +129,7 @@ class cStageWorld {
   int Judge(const cBlockCell& cell, int group) const;
 
   data::cStage* m_pStage = nullptr;  // the working stage
+  const data::cDatabase* m_pDatabase = nullptr;  // null: the project's database
   cPhysics m_phys;
   std::array<int32_t, kSystemSwitches> m_aSystem{};
   cBlockMap m_map;

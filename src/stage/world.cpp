@@ -1,0 +1,86 @@
+#include "stage/world.h"
+
+#include <algorithm>
+
+#include "data/project_state.h"
+#include "stage/chara.h"
+
+namespace m4::stage {
+
+cPhysics cPhysics::From(const data::cStage& stage) {
+  cPhysics p;
+  // A stage record whose derived fields were never computed (or were damaged)
+  // must not give zero sub-steps or zero divisors.
+  p.subSteps = std::max(stage.SubSteps(), 1);
+  p.dSubSteps = stage.Real(88) >= 1 ? stage.Real(88) : static_cast<double>(p.subSteps);
+  p.frictionDivisor = stage.Real(89) > 0 ? stage.Real(89) : p.dSubSteps * p.dSubSteps;
+  p.gravity = stage.Real(91);
+  // A speed limit of zero or below would hold every character still (and a
+  // negative one inverts the clamp); 6 dots per sub-step is the coarse levels' limit.
+  p.maxSpeed = stage.Real(92) > 0 ? stage.Real(92) : 6.0;
+  p.landDelay = stage.Field(93) > 0 ? stage.Field(93) : 8 * p.subSteps;
+  p.constant = stage.Real(21);
+  return p;
+}
+
+cStageWorld::cStageWorld() = default;
+cStageWorld::~cStageWorld() = default;
+
+void cStageWorld::LoadSwitchesFromProject() {
+  const data::cSystemData& sys = data::SystemData();
+  for (int n = 1; n <= kSystemSwitches; ++n) m_aSystem[static_cast<size_t>(n - 1)] = sys.Field(n);
+}
+
+cChara* cStageWorld::FindChara(int serial) {
+  if (serial == 0) return nullptr;
+  for (auto& h : m_heroes)
+    if (h && h->m_nSerial == serial) return h.get();
+  for (auto& c : m_charas)
+    if (c && c->m_nSerial == serial) return c.get();
+  return nullptr;
+}
+
+void cStageWorld::PlaySound(int n) {
+  if (n <= 0) return;
+  m_frameSounds.push_back(n);
+  if (hooks.playSound) hooks.playSound(n);
+}
+
+void cStageWorld::DebugLog(const std::string& line) {
+  m_frameLog.push_back(line);
+  if (hooks.debugLog) hooks.debugLog(line);
+}
+
+void cStageWorld::RaiseTrigger(cChara& c, int trigger, cChara* other) {
+  if (hooks.raiseTrigger) hooks.raiseTrigger(c, trigger, other);
+}
+
+void cStageWorld::RemoveChara(cNpc* npc) {
+  if (!npc) return;
+  npc->ClearReferences();
+  for (auto& g : m_groups) g.erase(std::remove(g.begin(), g.end(), static_cast<cChara*>(npc)), g.end());
+  if (m_pCurrentChara == npc) m_pCurrentChara = nullptr;
+  m_charas.remove_if([npc](const std::unique_ptr<cNpc>& p) { return p.get() == npc; });
+}
+
+void cStageWorld::RebuildGroups() {
+  for (auto& g : m_groups) g.clear();
+  auto add = [this](cChara* c) {
+    if (c && c->m_nGroup >= 0 && c->m_nGroup < kGroups) m_groups[static_cast<size_t>(c->m_nGroup)].push_back(c);
+  };
+  for (auto& h : m_heroes) add(h.get());
+  for (auto& c : m_charas) add(c.get());
+}
+
+int cStageWorld::Judge(const cBlockCell& cell, int group) const {
+  if (cell.Empty()) return 0;
+  const data::cBlock& b = cell.block;
+  if (!b.m_Conds.empty() && !(b.m_nAppearOnce && cell.appeared)) {
+    if (hooks.blockAppearance && !hooks.blockAppearance(cell)) return 0;
+    if (b.m_nAppearOnce) cell.appeared = 1;
+  }
+  if (b.m_nPassGroup == group) return 0;
+  return b.m_nSolidity;
+}
+
+}  // namespace m4::stage
