@@ -31,10 +31,7 @@ void cGameScene::ActivationPass() {
     if (once) c.m_bAppearedOnce = 1;
     c.m_bActivated = 1;
     c.m_bOnScreen = OnScreen(c) ? 1 : 0;
-    c.m_bInRange = c.InActivationRange() ? 1 : 0;
-    const int number = c.m_def.m_nWakeNumber;
-    if (c.m_bInRange && c.m_def.m_nWakeLink && number >= 0 && number < data::kWakeUpNumbers)
-      m_world.m_wakeUp[static_cast<size_t>(number)] = 1;
+    c.RangeTest();
   }
   for (auto& p : m_world.m_charas)
     if (p->m_bActivated && !p->m_bVanished) p->WakeUp();

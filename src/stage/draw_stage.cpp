@@ -93,7 +93,7 @@ void cGameScene::DrawChara(cChara& c, bool bFrozen) {
   gfx::DDSURFACEDATA* sheet = Surface(kFirstCharaSheet + (def.m_nPicture - 1) * 2 + (c.m_nDirection == 0 ? 1 : 0));
   if (!sheet) return;
   int cell = def.m_nPictureOffset + std::max(0, picture);
-  const auto& sets = data::Database().m_AnimeSets;
+  const auto& sets = (m_world.m_pDatabase ? *m_world.m_pDatabase : data::Database()).m_AnimeSets;
   if (def.m_nAnimeSet >= 0 && static_cast<size_t>(def.m_nAnimeSet) < sets.size()) {
     const data::cAnimeSet& set = sets[static_cast<size_t>(def.m_nAnimeSet)];
     if (def.m_nInvincible) cell += set.m_nInvincibleOffset;

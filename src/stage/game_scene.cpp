@@ -190,7 +190,7 @@ void cGameScene::HeroDeath() {
   ++m_nHeroDeaths;
   m_bDeathSettled = false;
   m_world.PlaySound(8);
-  if (hero->Die() == 1) StageEnd();
+  if (hero->StartDeath() == 1) StageEnd();
 }
 
 bool cGameScene::TakeLife() {

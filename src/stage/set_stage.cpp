@@ -104,7 +104,7 @@ void cGameScene::CreateHero() {
   if (index < 0) return;  // the loader refuses such a stage; a test may still build one
   const data::cCharaDef& entry = s.m_PlacedCharas[static_cast<size_t>(index)];
   for (auto& hero : m_world.m_heroes) {
-    hero->Init(entry, ++m_world.m_nCharaSerial, (entry.m_nX + 10) * 32.0 + 16, (entry.m_nY + 10) * 32.0 + 16);
+    hero->Init(entry, m_world.NextCharaSerial(), (entry.m_nX + 10) * 32.0 + 16, (entry.m_nY + 10) * 32.0 + 16);
     hero->Place(entry.m_nX, entry.m_nY);
     hero->AddCopyOffset(CopyOffset(entry.m_nOffsetX, entry.m_nSpacingX, 0, entry.m_nDirection == 1 && entry.m_nMirrorX),
                         CopyOffset(entry.m_nOffsetY, entry.m_nSpacingY, 0, entry.m_nDirection == 1 && entry.m_nMirrorY),
@@ -132,7 +132,7 @@ void cGameScene::PlaceCharacters() {
       npc->Place(entry.m_nX, entry.m_nY);
       npc->AddCopyOffset(CopyOffset(entry.m_nOffsetX, entry.m_nSpacingX, i, right && entry.m_nMirrorX),
                          CopyOffset(entry.m_nOffsetY, entry.m_nSpacingY, i, right && entry.m_nMirrorY), remember);
-      npc->m_nSerial = ++m_world.m_nCharaSerial;
+      npc->m_nSerial = m_world.NextCharaSerial();
       npc->m_nHeldItem = heldItem;
       npc->m_nHeldItemSerial = heldSerial;
       m_world.m_charas.push_back(std::move(npc));

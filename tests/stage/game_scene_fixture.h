@@ -8,19 +8,39 @@
 #include <vector>
 
 #include "app/scene_manager.h"
+#include "data/database.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
 #include "support/minimal_project.h"
 
 namespace m4::test {
 
+// The minimal stage made playable: collision and hit boxes (walkers 24 x 30 on
+// the cell's bottom, flyers 24 x 24) and a hero with HP.
+inline data::cStage PlayableStage() {
+  data::cStage s = MakeMinimalStage();
+  const int boxes[][6] = {{36, 37, 48, 24, 30, 1}, {38, 39, 49, 24, 24, 0}, {60, 61, 70, 24, 30, 1},
+                          {62, 63, 71, 24, 24, 0}, {40, 41, 50, 20, 26, 1}, {42, 43, 51, 20, 20, 0},
+                          {64, 65, 72, 20, 26, 1}, {66, 67, 73, 20, 20, 0}, {44, 45, 0, 16, 16, 0},
+                          {68, 69, 0, 16, 16, 0},  {46, 47, 0, 24, 30, 0}};
+  for (const auto& b : boxes) {
+    s.Field(b[0]) = b[3];
+    s.Field(b[1]) = b[4];
+    if (b[2]) s.Field(b[2]) = b[5];
+  }
+  s.m_PlacedCharas.front().m_nMaxHp = 10;
+  s.RecomputeDerived();
+  return s;
+}
+
 class GameSceneTest : public ::testing::Test {
  protected:
-  GameSceneTest() : stage(MakeMinimalStage()) {}
+  GameSceneTest() : stage(PlayableStage()) {}
 
   // Builds the scene on `stage` as it stands; switches go in after the
   // project's have been skipped.
   stage::cGameScene& Scene() {
+    stage.RecomputeDerived();
     pristine.CopySettingsFrom(stage);
     if (stage.FindHero() >= 0) startHero = stage.m_PlacedCharas[static_cast<size_t>(stage.FindHero())];
     scene = std::make_unique<stage::cGameScene>(manager);
@@ -35,6 +55,7 @@ class GameSceneTest : public ::testing::Test {
     src.editorTestPlay = true;
     scene->SetSource(src);
     for (auto [n, v] : switches) scene->World().SetSwitch(n, v);
+    scene->World().m_pDatabase = &database;
     return *scene;
   }
 
@@ -50,10 +71,8 @@ class GameSceneTest : public ::testing::Test {
     return stage.m_PlacedCharas.back();
   }
 
-  void SubSteps(int n) {
-    stage.Field(87) = n;
-    stage.Real(88) = n;
-  }
+  // Speed level n gives n sub-steps a frame.
+  void SubSteps(int n) { stage.Field(22) = n; }
 
   std::vector<double> NpcX() {
     std::vector<double> xs;
@@ -67,6 +86,7 @@ class GameSceneTest : public ::testing::Test {
   data::cStage stage;
   data::cStage pristine;
   data::cCharaDef startHero;
+  data::cDatabase database;
   std::vector<std::pair<int, int>> switches;
   std::unique_ptr<stage::cGameScene> scene;
 };

@@ -19,7 +19,6 @@ std::vector<int> RunFrames(cGameScene& s, int n, std::vector<int>* deathsAt = nu
 }
 
 TEST_F(GameSceneTest, TimeRunningOutKillsTheHeroOnce) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   stage.Field(14) = 1;
   stage.Field(15) = 2;
   stage.Field(16) = 1;  // the warning from one second left
@@ -38,7 +37,6 @@ TEST_F(GameSceneTest, TimeRunningOutKillsTheHeroOnce) {
 }
 
 TEST_F(GameSceneTest, WithoutTimeLimitTheTimeStaysAt999) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   stage.Field(15) = 1;  // ignored: the limit is switched off
   cGameScene& s = Scene();
   s.SetStage(false, true);
@@ -55,7 +53,6 @@ TEST_F(GameSceneTest, WithoutTimeLimitTheTimeStaysAt999) {
 // first frame; the right-hand removal area takes it only in the next frame's
 // first sub-step.
 TEST_F(GameSceneTest, RemovalAreasAreTestedInTheFirstSubStepOnly) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   Place(8, 14);
   SubSteps(4);
   stage.m_Rects[0].m_aSwitch[1] = 1;
@@ -82,7 +79,6 @@ TEST_F(GameSceneTest, RemovalAreasAreTestedInTheFirstSubStepOnly) {
 }
 
 TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   cGameScene& s = Scene();
   s.World().hooks.runFlows = [&](stage::cChara& c, bool) {
     if (c.IsHero() && s.FrameCounter() == 3) s.World().m_nStageEndRequest = 1;
@@ -106,7 +102,6 @@ TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
 }
 
 TEST_F(GameSceneTest, GameOverWaitsForTheConfirmKey) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   stage.Field(14) = 1;
   stage.Field(15) = 1;
   cGameScene& s = Scene();

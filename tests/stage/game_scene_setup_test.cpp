@@ -21,8 +21,7 @@ TEST_F(GameSceneTest, CopiesAreSpacedAndMirroredByTheirDirection) {
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    stage = MakeMinimalStage();
-    stage.m_PlacedCharas.front().m_nMaxHp = 10;
+    stage = PlayableStage();
     data::cCharaDef& e = Place(10, 10);
     e.m_nCopies = 2;
     e.m_nSpacingX = 40;
@@ -51,8 +50,7 @@ TEST_F(GameSceneTest, CopiesAreSpacedAndMirroredByTheirDirection) {
 TEST_F(GameSceneTest, CopyOffsetMovesThePlacementPositionUnlessSwitch55) {
   for (int sw : {0, 1}) {
     SCOPED_TRACE(sw);
-    stage = MakeMinimalStage();
-    stage.m_PlacedCharas.front().m_nMaxHp = 10;
+    stage = PlayableStage();
     data::cCharaDef& e = Place(10, 10);
     e.m_nCopies = 1;
     e.m_nOffsetX = 8;
@@ -72,8 +70,7 @@ TEST_F(GameSceneTest, BlockMapRowsArePowersOfTwoLong) {
   } const cases[] = {{1, 32}, {12, 32}, {13, 64}, {30, 64}, {44, 64}, {45, 128}};
   for (auto c : cases) {
     SCOPED_TRACE(c.width);
-    stage = MakeMinimalStage();
-    stage.m_PlacedCharas.front().m_nMaxHp = 10;
+    stage = PlayableStage();
     stage.Field(1) = c.width;
     stage.m_PlacedBlocks.clear();
     data::cBlock b = stage.m_Blocks[1];
@@ -91,7 +88,6 @@ TEST_F(GameSceneTest, BlockMapRowsArePowersOfTwoLong) {
 }
 
 TEST_F(GameSceneTest, RetryPutsTheSavedHeroEntryBackUnlessSwitch67) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   for (int sw : {0, 1}) {
     SCOPED_TRACE(sw);
     switches = {{67, sw}};
@@ -112,7 +108,6 @@ TEST_F(GameSceneTest, RetryPutsTheSavedHeroEntryBackUnlessSwitch67) {
 }
 
 TEST_F(GameSceneTest, SetUpRestoresSettingsAndCharacters) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   Place(8, 14);
   stage.Field(15) = 30;
   stage.Field(14) = 1;
@@ -127,7 +122,6 @@ TEST_F(GameSceneTest, SetUpRestoresSettingsAndCharacters) {
 }
 
 TEST_F(GameSceneTest, RemovalFlagsFollowTheAreasSwitches) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   stage.m_Rects[0].m_aSwitch[2] = 1;  // characters: top only
   stage.m_Rects[2].m_aSwitch[3] = 1;  // items: bottom only
   stage.m_Rects[2].m_aMargin[0] = 4;
@@ -147,8 +141,7 @@ TEST_F(GameSceneTest, SubStepMarksSpreadTheSlowWorkEvenly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.subSteps << " sub-steps, " << c.frequency);
-    stage = MakeMinimalStage();
-    stage.m_PlacedCharas.front().m_nMaxHp = 10;
+    stage = PlayableStage();
     SubSteps(c.subSteps);
     stage.Field(23) = c.frequency;
     Scene().SetStage(false, true);
@@ -157,7 +150,6 @@ TEST_F(GameSceneTest, SubStepMarksSpreadTheSlowWorkEvenly) {
 }
 
 TEST_F(GameSceneTest, SetUpSeedsTheGameGeneratorAndSetsTheFrameRate) {
-  stage.m_PlacedCharas.front().m_nMaxHp = 10;
   stage.Field(13) = 30;
   Scene().SetStage(false, true);
   EXPECT_EQ(scene->Seed(), 7u);

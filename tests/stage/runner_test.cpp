@@ -11,6 +11,7 @@
 #include "data/json.h"
 #include "gfx/game_surfaces.h"
 #include "stage/stage_runner.h"
+#include "game_scene_fixture.h"
 #include "support/minimal_project.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -67,8 +68,7 @@ class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeMinimalProject(dir.path());
-    data::cStage s = MakeMinimalStage();
-    s.m_PlacedCharas.front().m_nMaxHp = 10;
+    data::cStage s = PlayableStage();
     data::cCharaDef npc = s.m_PlacedCharas.front();
     npc.m_nKind = 1;
     npc.m_nMaxHp = 3;
