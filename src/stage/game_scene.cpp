@@ -60,7 +60,9 @@ void cGameScene::EnterPhase(int phase) {
 gfx::DDSURFACEDATA* cGameScene::Surface(int entry) const {
   if (!m_source.surfaces || entry < 0 || entry >= static_cast<int>(m_source.surfaces->size())) return nullptr;
   gfx::DDSURFACEDATA* sd = &(*m_source.surfaces)[static_cast<size_t>(entry)];
-  return sd->lpPixels ? sd : nullptr;
+  // A mirrored copy may share its source's picture instead of holding one.
+  const bool usable = sd->lpPixels || (sd->lpMirrorSrc && sd->lpMirrorSrc->lpPixels);
+  return usable ? sd : nullptr;
 }
 
 // The stage's layer pictures go into entries 56-63 under the layers' names; a
