@@ -48,6 +48,7 @@ const char* UsageText() {
          "  --screenshot-at N[,M...]  save frames N, M, ... as PNG under user_data/screenshots/\n"
          "  --dump-frames DIR    save every frame as PNG in DIR\n"
          "  --sharp-bilinear     smooth the picture at sizes that are not whole multiples\n"
+         "  --input FILE         run headless with the pad words of FILE, one frame per line\n"
          "  --help               show this help and exit\n"
          "  --version            show the data version and the build, and exit\n";
 }
@@ -55,7 +56,7 @@ const char* UsageText() {
 std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   enum {
     kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
-    kScreenshotAt, kDumpFrames, kSharpBilinear
+    kScreenshotAt, kDumpFrames, kSharpBilinear, kInput
   };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
@@ -66,6 +67,7 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       {"screenshot-at", required_argument, nullptr, kScreenshotAt},
       {"dump-frames", required_argument, nullptr, kDumpFrames},
       {"sharp-bilinear", no_argument, nullptr, kSharpBilinear},
+      {"input", required_argument, nullptr, kInput},
       {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
@@ -115,6 +117,10 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         break;
       case kDumpFrames: cl.dumpFramesDir = optarg; break;
       case kSharpBilinear: cl.sharpBilinear = true; break;
+      case kInput:
+        cl.inputScript = optarg;
+        cl.headless = true;
+        break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:

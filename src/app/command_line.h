@@ -21,6 +21,7 @@ struct cCommandLine {
   std::vector<long long> screenshotAt;  // frames (from 1) to save as PNG
   std::string dumpFramesDir;            // every frame as PNG, for debugging
   bool sharpBilinear = false;           // smooth non-integer window sizes
+  std::string inputScript;              // pad words per frame for a headless run (implies headless)
   bool help = false;
   bool version = false;
 };
