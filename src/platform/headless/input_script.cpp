@@ -41,6 +41,10 @@ bool ParseLine(std::string_view line, cInputRun& run, std::string& error) {
   if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view count = Trim(line.substr(0, colon));
     std::uint64_t frames = 0;
+    if (count.empty()) {
+      error = "a frame count is missing";
+      return false;
+    }
     if (!ParseNumber(count, frames)) {
       error = "'" + std::string(count) + "' is not a frame count (decimal, or hexadecimal after 0x)";
       return false;
