@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <thread>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace m4::app {
 namespace {
@@ -60,6 +63,26 @@ TEST(InputRepeat, HorizontalAndVerticalCountOnTheirOwn) {
   KeyboardFrame(s, {key::Up, key::Left, key::Right});
   s.ApplyKeyRepeat();
   EXPECT_EQ(s.m_nDirections & kHorizontal, kHorizontal);
+}
+
+TEST(InputRepeat, CursorSoundFollowsTheRepeatOnTheAxesAsked) {
+  platform::cPlatform main(platform::MakeHeadlessBackend(platform::AnswerPolicy::Yes));
+  std::vector<std::uintptr_t> played;
+  main.MainQueue().SetOwner(std::this_thread::get_id());
+  main.MainQueue().SetHandler([&](const Message& m) -> std::intptr_t {
+    if (m.id == WM_GAME_PLAYSE) played.push_back(m.wParam);
+    return 0;
+  });
+  platform::Install(&main);
+  cInputState s;
+  for (int f = 0; f < 20; ++f) {
+    KeyboardFrame(s, {key::Down});
+    s.ApplyKeyRepeat();
+    s.CursorSound(2, 3);  // vertical moves: sound 3
+    EXPECT_FALSE(s.CursorSound(1, 4)) << "no horizontal move";
+  }
+  platform::Install(nullptr);
+  EXPECT_EQ(played, (std::vector<std::uintptr_t>{3, 3}));  // frames 0 and 18
 }
 
 TEST(InputLatch, MenuButtonsActOncePerPressAndTheLowerOneWins) {
