@@ -44,13 +44,13 @@ const char* UsageText() {
          "  --test-play STAGE    play STAGE directly, as the editor's test play does\n"
          "  --seed S             seed the stage's random numbers with S (0-4294967295)\n"
          "  --trace-out FILE     write one JSON line per frame of the stage to FILE\n"
-         "  --input FILE         feed the stage one input word per frame from FILE\n"
          "  --notify-fd N        write the test-play notices (start, end) to file descriptor N\n"
          "  --answer yes|no      how a headless run answers message boxes (default yes)\n"
          "  --trace              write the trace log EC_Game.txt\n"
          "  --screenshot-at N[,M...]  save frames N, M, ... as PNG under user_data/screenshots/\n"
          "  --dump-frames DIR    save every frame as PNG in DIR\n"
          "  --sharp-bilinear     smooth the picture at sizes that are not whole multiples\n"
+         "  --input FILE         run headless with the pad words of FILE, one frame per line\n"
          "  --help               show this help and exit\n"
          "  --version            show the data version and the build, and exit\n";
 }
@@ -130,7 +130,10 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         cl.seed = static_cast<std::uint32_t>(n);
         break;
       case kTraceOut: cl.traceOut = optarg; break;
-      case kInput: cl.inputFile = optarg; break;
+      case kInput:
+        cl.inputScript = optarg;
+        cl.headless = true;
+        break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:

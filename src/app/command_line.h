@@ -19,13 +19,13 @@ struct cCommandLine {
   bool seedFixed = false;       // --seed: the stage's random seed instead of the millisecond timer
   std::uint32_t seed = 0;
   std::string traceOut;         // one JSON line per frame of the game scene
-  std::string inputFile;        // one input word per frame
   platform::AnswerPolicy answer = platform::AnswerPolicy::Yes;
   bool trace = false;
   int notifyFd = -1;
   std::vector<long long> screenshotAt;  // frames (from 1) to save as PNG
   std::string dumpFramesDir;            // every frame as PNG, for debugging
   bool sharpBilinear = false;           // smooth non-integer window sizes
+  std::string inputScript;              // pad words per frame for a headless run (implies headless)
   bool help = false;
   bool version = false;
 };

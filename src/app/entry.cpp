@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "app/app_messages.h"
@@ -14,6 +15,7 @@
 #include "app/report_log.h"
 #include "app/window_proc.h"
 #include "platform/clock.h"
+#include "platform/headless/input_script.h"
 #include "platform/sdl/sdl_backend.h"
 
 #ifndef M4_TRACE_DEFAULT
@@ -42,7 +44,8 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-std::unique_ptr<platform::cBackend> ChooseBackend(const cCommandLine& cmd) {
+std::unique_ptr<platform::cBackend> ChooseBackend(const cCommandLine& cmd, std::optional<platform::cInputScript> script) {
+  if (script) return platform::MakeHeadlessBackend(cmd.answer, std::move(*script));
   if (!cmd.headless) {
     std::string error;
     if (auto sdl = platform::MakeSdlBackend(error)) return sdl;
@@ -99,6 +102,13 @@ int RunPlayer(int argc, char** argv) {
     return 0;
   }
 
+  // A script that does not read is a bad command line, found before anything starts.
+  std::optional<platform::cInputScript> script;
+  if (!cmd.inputScript.empty()) {
+    script = platform::cInputScript::Load(cmd.inputScript, error);
+    if (!script) return FailBeforeStart(error, kExitBadCommandLine);
+  }
+
   auto app = std::make_unique<cApp>();
   app->cmd = cmd;
   if (!ResolveProjectFolders(cmd.projectDir, app->folders, error)) return FailBeforeStart(error, kExitStartFailure);
@@ -114,7 +124,7 @@ int RunPlayer(int argc, char** argv) {
     Report("Project folder is read-only: user data goes to %s", app->folders.writable.c_str());
 
   // The platform: window and events, the main queue, the clock.
-  platform::cPlatform platform(ChooseBackend(cmd));
+  platform::cPlatform platform(ChooseBackend(cmd, std::move(script)));
   std::unique_ptr<platform::cVirtualClock> virtualClock;
   if (platform.Backend().IsHeadless() && !cmd.realtime) {
     virtualClock = std::make_unique<platform::cVirtualClock>();

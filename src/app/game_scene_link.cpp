@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/display.h"
+#include "app/input_frame.h"
 #include "data/stage.h"
 #include "stage/stage_runner.h"
 
@@ -11,15 +12,6 @@ namespace m4::app {
 namespace {
 std::unique_ptr<stage::cStageTrace> g_trace;
 
-bool ReadWhole(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 }  // namespace
 
 stage::cGameSceneSource GameSceneSource(cApp& app) {
@@ -42,25 +34,12 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
 }
 
 bool LinkGameScenes(cApp& app) {
-  if (!app.cmd.traceOut.empty() || !app.cmd.inputFile.empty()) {
+  if (!app.cmd.traceOut.empty()) {
     g_trace = std::make_unique<stage::cStageTrace>();
     std::string error;
-    if (!app.cmd.traceOut.empty() && !g_trace->Open(app.cmd.traceOut, error)) {
+    if (!g_trace->Open(app.cmd.traceOut, error)) {
       app.startFailure = error;
       return false;
-    }
-    if (!app.cmd.inputFile.empty()) {
-      std::string text;
-      std::vector<std::uint32_t> words;
-      if (!ReadWhole(app.cmd.inputFile, text)) {
-        app.startFailure = "cannot read the input file '" + app.cmd.inputFile + "'";
-        return false;
-      }
-      if (!stage::ParseInputWords(text, words, error)) {
-        app.startFailure = app.cmd.inputFile + ": " + error;
-        return false;
-      }
-      g_trace->SetInput(std::move(words));
     }
   }
   app.scenes.Hooks().sceneCreated = [](cScene* scene) {
@@ -68,6 +47,8 @@ bool LinkGameScenes(cApp& app) {
     if (!game) return;
     stage::SetCurrentGameScene(game);
     if (g_trace) g_trace->Attach(*game);
+    // The stage reads the first player's pad, sampled by the frame before the scene runs.
+    game->m_beforeFrame = [](stage::cGameScene& s) { s.m_nInputWord = FirstInput().Pressed(); };
   };
   return true;
 }

@@ -72,7 +72,7 @@ const cInitStep kInitSteps[] = {
     {"drawing-mode choice", nullptr},
     {"stage from the editor", &TakeEditorStage},
     {"scene manager rate, fade and speed", &SetUpSceneManager},
-    {"key repeat parameters", nullptr},
+    {"key repeat parameters", &StartInput},
     {"display settings", nullptr},
     {"window title", &SetWindowTitle},
     {"time base again", &ResetTimeBase},

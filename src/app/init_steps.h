@@ -13,6 +13,8 @@ bool LoadDatabases(cApp& app);
 bool LoadSystemData(cApp& app);
 bool SetWindowTitle(cApp& app);
 bool RestoreWindowPlacement(cApp& app);
+// Input.
+bool StartInput(cApp& app);
 bool LoadKeyConfiguration(cApp& app);
 bool LoadOptions(cApp& app);
 bool LoadWorldMap(cApp& app);

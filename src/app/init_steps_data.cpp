@@ -88,11 +88,6 @@ void SaveWindowPlacement(const platform::cWindowPlacement& placement) {
     Report("%s could not be saved", Shown(data::Paths().window).c_str());
 }
 
-bool LoadKeyConfiguration(cApp&) {
-  data::KeyConfigData() = data::LoadKeyConfig(data::ProjectFile(data::Paths().keyConfig));
-  return true;
-}
-
 // A missing or damaged option file leaves the defaults.
 bool LoadOptions(cApp&) {
   data::OptionData().LoadFromFile(data::ProjectFile(data::Paths().option));

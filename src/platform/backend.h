@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_devices.h"
 #include "platform/message_queue.h"
 
 namespace m4::platform {
@@ -80,11 +81,20 @@ class cBackend {
   // Shows a finished 32-bit frame in the window (main thread only), drawn into
   // `placement` of the client area with the rest black.
   virtual void PresentFrame(const std::uint32_t* xrgb, int width, int height, const cPresentPlacement& placement) = 0;
+
+  // This frame's keys by position and the game controllers, seen as joysticks
+  // 0..7 (a controller keeps its number until it is unplugged; a new one takes
+  // the lowest free number). Called once per frame by the thread that runs
+  // frames; a scripted run moves on by one frame with each call.
+  virtual void ReadInput(cInputSnapshot& out) = 0;
 };
 
 // How a headless run answers its message boxes.
 enum class AnswerPolicy { Yes, No };
 
+class cInputScript;
+// A headless run holds no key unless `script` gives the frames' pad words.
 std::unique_ptr<cBackend> MakeHeadlessBackend(AnswerPolicy policy);
+std::unique_ptr<cBackend> MakeHeadlessBackend(AnswerPolicy policy, cInputScript script);
 
 }  // namespace m4::platform

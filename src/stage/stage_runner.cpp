@@ -126,28 +126,6 @@ uint64_t HashBackBuffer() {
   return h;
 }
 
-bool ParseInputWords(const std::string& text, std::vector<uint32_t>& out, std::string& error) {
-  std::istringstream in(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const size_t start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos || line[start] == '#') continue;
-    const size_t end = line.find_last_not_of(" \t\r");
-    const std::string word = line.substr(start, end - start + 1);
-    char* stop = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(word.c_str(), &stop, 0);
-    if (errno != 0 || *stop != '\0' || v > 0xFFFFFFFFULL || word[0] == '-') {
-      error = "line " + std::to_string(number) + ": '" + word + "' is not an input word";
-      return false;
-    }
-    out.push_back(static_cast<uint32_t>(v));
-  }
-  return true;
-}
-
 cStageTrace::~cStageTrace() {
   if (m_file) std::fclose(m_file);
 }
@@ -159,11 +137,6 @@ bool cStageTrace::Open(const std::filesystem::path& path, std::string& error) {
 }
 
 void cStageTrace::Attach(cGameScene& scene) {
-  scene.m_beforeFrame = [this](cGameScene& s) {
-    if (m_input.empty()) return;
-    const size_t i = std::min(static_cast<size_t>(m_nFrames), m_input.size() - 1);
-    s.m_nInputWord = m_input[i];
-  };
   scene.m_afterFrame = [this](cGameScene& s) {
     ++m_nFrames;
     if (!m_file) return;

@@ -128,23 +128,12 @@ TEST_F(RunnerTest, SameSeedAndInputGiveTheSameTrace) {
 TEST_F(RunnerTest, BadRunnerArgumentsFailTheStart) {
   dir.Write("bad.txt", "1\nbanana\n");
   const cRun badInput = RunStage(dir, "c.jsonl", {"--input", (dir / "bad.txt").string()});
-  EXPECT_EQ(badInput.result.exitCode, 1);
-  EXPECT_NE(badInput.result.err.find("line 2"), std::string::npos) << badInput.result.err;
+  EXPECT_EQ(badInput.result.exitCode, 2);
+  EXPECT_NE(badInput.result.err.find("bad.txt:2:"), std::string::npos) << badInput.result.err;
   const cRun badSeed = RunStage(dir, "d.jsonl", {"--seed", "-3"});
   EXPECT_EQ(badSeed.result.exitCode, 2);
   const cRun noFolder = RunStage(dir, "missing/e.jsonl", {});
   EXPECT_EQ(noFolder.result.exitCode, 1);
-}
-
-TEST(RunnerInput, WordsAreDecimalOrHexOnePerLine) {
-  std::vector<uint32_t> words;
-  std::string error;
-  ASSERT_TRUE(stage::ParseInputWords("1\n  0x10 \r\n# note\n\n4294967295\n", words, error)) << error;
-  EXPECT_EQ(words, (std::vector<uint32_t>{1, 16, 4294967295u}));
-  for (const char* bad : {"4294967296\n", "-1\n", "3 4\n", "0xZ\n"}) {
-    std::vector<uint32_t> w;
-    EXPECT_FALSE(stage::ParseInputWords(bad, w, error)) << bad;
-  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/headless/input_script.h"
 
 namespace m4::platform {
 namespace {
@@ -10,7 +13,8 @@ namespace {
 // from the start, and its boxes are answered from the policy of the command line.
 class cHeadlessBackend final : public cBackend {
  public:
-  explicit cHeadlessBackend(AnswerPolicy policy) : m_policy(policy) {}
+  cHeadlessBackend(AnswerPolicy policy, std::optional<cInputScript> script)
+      : m_policy(policy), m_script(std::move(script)) {}
 
   const char* Name() const override { return "headless"; }
   bool IsHeadless() const override { return true; }
@@ -59,8 +63,19 @@ class cHeadlessBackend final : public cBackend {
   void SetVSync(bool) override {}
   void PresentFrame(const std::uint32_t*, int, int, const cPresentPlacement&) override {}
 
+  void ReadInput(cInputSnapshot& out) override {
+    out = cInputSnapshot{};
+    if (!m_script) return;
+    // The game thread and a sub-loop thread take turns at frames.
+    std::lock_guard<std::mutex> lock(m_scriptMutex);
+    out.scripted = true;
+    out.scriptWord = m_script->Next();
+  }
+
  private:
   AnswerPolicy m_policy;
+  std::optional<cInputScript> m_script;
+  std::mutex m_scriptMutex;
   cWindowPlacement m_placement;
   std::string m_title;
   bool m_hasWindow = false;
@@ -71,7 +86,11 @@ class cHeadlessBackend final : public cBackend {
 }  // namespace
 
 std::unique_ptr<cBackend> MakeHeadlessBackend(AnswerPolicy policy) {
-  return std::make_unique<cHeadlessBackend>(policy);
+  return std::make_unique<cHeadlessBackend>(policy, std::nullopt);
+}
+
+std::unique_ptr<cBackend> MakeHeadlessBackend(AnswerPolicy policy, cInputScript script) {
+  return std::make_unique<cHeadlessBackend>(policy, std::move(script));
 }
 
 }  // namespace m4::platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace m4::platform {
 namespace {
@@ -12,7 +13,9 @@ namespace {
 
 class cSdlBackend final : public cBackend {
  public:
+  cSdlBackend() : m_input(std::make_unique<cSdlInput>()) {}
   ~cSdlBackend() override {
+    m_input.reset();
     DestroyMainWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
@@ -87,6 +90,7 @@ class cSdlBackend final : public cBackend {
   void PumpEvents(cMessageQueue& q) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (m_input->HandleEvent(e)) continue;
       switch (e.type) {
         case SDL_QUIT: q.Post(WM_CLOSE); break;
         case SDL_WINDOWEVENT: OnWindowEvent(e.window, q); break;
@@ -94,7 +98,10 @@ class cSdlBackend final : public cBackend {
         default: break;
       }
     }
+    m_input->Capture();
   }
+
+  void ReadInput(cInputSnapshot& out) override { m_input->Read(out); }
 
   void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
@@ -212,6 +219,7 @@ class cSdlBackend final : public cBackend {
     }
   }
 
+  std::unique_ptr<cSdlInput> m_input;
   SDL_Window* m_window = nullptr;
   SDL_Texture* m_prescaled = nullptr;
   int m_preWidth = 0, m_preHeight = 0;

@@ -1,0 +1,114 @@
+#include "platform/sdl/sdl_input.h"
+
+namespace m4::platform {
+
+namespace {
+
+// Our key positions are SDL's scancodes; a few spot checks keep it so.
+static_assert(key::A == SDL_SCANCODE_A && key::Letter('Z') == SDL_SCANCODE_Z);
+static_assert(key::Left == SDL_SCANCODE_LEFT && key::Right == SDL_SCANCODE_RIGHT);
+static_assert(key::Up == SDL_SCANCODE_UP && key::Down == SDL_SCANCODE_DOWN);
+static_assert(key::Space == SDL_SCANCODE_SPACE && key::F1 == SDL_SCANCODE_F1);
+static_assert(key::Kp0 == SDL_SCANCODE_KP_0 && key::International3 == SDL_SCANCODE_INTERNATIONAL3);
+static_assert(key::RightAlt == SDL_SCANCODE_RALT && kKeyPositions == SDL_NUM_SCANCODES);
+
+struct cButtonBit {
+  SDL_GameControllerButton button;
+  std::uint32_t bit;
+};
+const cButtonBit kButtonBits[] = {
+    {SDL_CONTROLLER_BUTTON_A, PAD_A},
+    {SDL_CONTROLLER_BUTTON_B, PAD_B},
+    {SDL_CONTROLLER_BUTTON_X, PAD_X},
+    {SDL_CONTROLLER_BUTTON_Y, PAD_Y},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_LEFT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_RIGHT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
+    {SDL_CONTROLLER_BUTTON_START, PAD_START},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, PAD_LEFT_STICK},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PAD_RIGHT_STICK},
+};
+
+// A trigger counts as a button past half its travel.
+constexpr Sint16 kTriggerPressed = 16384;
+
+cControllerState ReadPad(SDL_GameController* pad) {
+  std::uint32_t buttons = 0;
+  for (const cButtonBit& b : kButtonBits)
+    if (SDL_GameControllerGetButton(pad, b.button)) buttons |= b.bit;
+  if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) >= kTriggerPressed) buttons |= PAD_LEFT_TRIGGER;
+  if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >= kTriggerPressed) buttons |= PAD_RIGHT_TRIGGER;
+  cDpad dpad;
+  dpad.left = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+  dpad.right = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+  dpad.up = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
+  dpad.down = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
+  return ControllerPosition(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                            SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY), dpad, buttons);
+}
+
+}  // namespace
+
+cSdlInput::cSdlInput() {
+  // Without the controller subsystem the keyboard still works; controllers
+  // already plugged in arrive as events once it is up.
+  m_bControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+cSdlInput::~cSdlInput() {
+  for (SDL_GameController*& pad : m_apPad) {
+    if (pad) SDL_GameControllerClose(pad);
+    pad = nullptr;
+  }
+  if (m_bControllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool cSdlInput::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: Open(e.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); return true;
+    default: return false;
+  }
+}
+
+void cSdlInput::Open(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  for (SDL_GameController* pad : m_apPad)
+    if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;  // already open
+  for (SDL_GameController*& pad : m_apPad) {
+    if (pad) continue;
+    pad = SDL_GameControllerOpen(deviceIndex);
+    return;
+  }
+}
+
+void cSdlInput::Close(SDL_JoystickID instance) {
+  for (SDL_GameController*& pad : m_apPad) {
+    if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance) {
+      SDL_GameControllerClose(pad);
+      pad = nullptr;
+    }
+  }
+}
+
+void cSdlInput::Capture() {
+  cInputSnapshot now;
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  for (int i = 0; i < count && i < kKeyPositions; ++i)
+    if (keys[i]) now.keys.set(static_cast<std::size_t>(i));
+  for (std::size_t slot = 0; slot < m_apPad.size(); ++slot) {
+    SDL_GameController* pad = m_apPad[slot];
+    if (pad && SDL_GameControllerGetAttached(pad)) now.controllers[slot] = ReadPad(pad);
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_snapshot = now;
+}
+
+void cSdlInput::Read(cInputSnapshot& out) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  out = m_snapshot;
+}
+
+}  // namespace m4::platform
