@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "behaviour/engine_state.h"
 #include "data/database.h"
 #include "stage/collision.h"
 
@@ -24,6 +25,7 @@ void cChara::SetMoveType(int type) {
 
 void cChara::Init(const data::cCharaDef& def, int serial, double x, double y) {
   m_def = def;
+  m_pFlows.reset();
   m_nHp = def.m_nMaxHp;
   m_nSp = def.m_nMaxSp;
   m_v.fill(0);

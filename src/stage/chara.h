@@ -6,11 +6,16 @@
 // again through the world.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "data/definitions.h"
 #include "stage/anim_player.h"
 #include "stage/world.h"
+
+namespace m4::behaviour {
+struct cCharaFlows;
+}
 
 namespace m4::stage {
 
@@ -156,6 +161,7 @@ class cChara {
   // flow data
   std::array<int, 9> m_v{};  // v1..v8 at 1..8
   data::cCharaDef m_def;
+  std::unique_ptr<behaviour::cCharaFlows> m_pFlows;  // the behaviour engine's state, made on first use
   // knock-back
   double m_dImpactX = 0, m_dImpactY = 0, m_dPrevImpactY = 0;
   int m_bKnockedBack = 0;

@@ -48,6 +48,21 @@ void cGameScene::PlayFrame() {
   else if (m_nInputConsumed)
     m_nInputWord = 0;
 
+  // The stage's view of the pad: direction number, histories and event logs.
+  app::cInputState& in = m_world.m_input;
+  in.m_nDirections = static_cast<uint16_t>(m_nInputWord & 0xFu);
+  in.m_nButtons = static_cast<uint16_t>((m_nInputWord >> app::kButtonShift) & app::kAllButtons);
+  in.DirectionNumber();
+  in.UpdateHistory();
+  in.UpdateEventLogs();
+
+  // A command holds the whole game: the stage stands still and is drawn.
+  if (m_world.m_nGameWait > 0) {
+    --m_world.m_nGameWait;
+    DrawStage(false, true, false, true);
+    return;
+  }
+
   ++m_nFramesPlayed;
   m_nPlayTime = static_cast<int>(std::min<long long>(m_nFramesPlayed * 100LL / 60, kPlayTimeCap));
 

@@ -237,6 +237,10 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_world.m_nSubStepCounter = 0;
   m_nInputWord = 0;
   m_nInputConsumed = 0;
+  m_world.m_input.ClearDirections();
+  m_world.m_input.ClearButtons();
+  m_world.m_input.ClearHistory();
+  m_world.m_nGameWait = 0;
   m_nSecondCounter = 0;
   m_bDeathSettled = false;
 

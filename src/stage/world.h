@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_state.h"
 #include "data/stage.h"
 #include "stage/block_map.h"
 #include "stage/scroll_axis.h"
@@ -18,6 +19,11 @@
 namespace m4::data {
 class cDatabase;
 }
+
+namespace m4::behaviour {
+struct cFlowInst;
+struct cRunCmd;
+}  // namespace m4::behaviour
 
 namespace m4::stage {
 
@@ -87,6 +93,11 @@ struct cWorldHooks {
   std::function<int(cHero&, const cBlockCell&)> blockItem;
   // A held item handed to the hero when its holder dies: 1 when it ends the stage.
   std::function<int(cHero&, cNpc&)> giveHeldItem;
+  // An item of the common (0) or stage (1) palette given to the hero by a
+  // command: 0 go on, 1 stage ends, 2 hero died.
+  std::function<int(cHero&, int, int)> takeItem;
+  // A music request of a command: BGM number and option.
+  std::function<void(int, int)> playMusic;
   // Sound requests (system sound numbers; project sounds are s + 16).
   std::function<void(int)> playSound;
   // Debug-log lines ("Dead 1", "MoveX() ...").
@@ -146,6 +157,12 @@ class cStageWorld {
   int m_nCharaSerial = 0;
   int m_nItemSerial = 0;
   cChara* m_pCurrentChara = nullptr;  // the character whose flows run
+  behaviour::cFlowInst* m_pCurrentFlow = nullptr;  // its flow instance being stepped
+  behaviour::cRunCmd* m_pCurrentCmd = nullptr;     // and the command being executed
+  // The first player's pad as the stage sees it: histories and event logs
+  // for the key sequences, the direction number for "入力方向".
+  app::cInputState m_input;
+  int m_nGameWait = 0;  // frames the whole game is still held by a command
   int m_nPendingStatus = 0;
   int m_nStageEndRequest = 0;
   int m_nStageScore = 0;
