@@ -33,9 +33,9 @@ struct CondTest : ::testing::Test {
     fx.world.m_variables.assign(1000, 0);
     behaviour::CommonVariables().assign(behaviour::kCommonVariables, 0);
   }
-  bool Check(data::cCond c, stage::cChara* evaluated) {
-    return behaviour::CheckCondition(fx.world, c, evaluated);
-  }
+  // Lvalues see what the evaluation writes back into the record.
+  bool Check(data::cCond& c, stage::cChara* evaluated) { return behaviour::CheckCondition(fx.world, c, evaluated); }
+  bool Check(data::cCond&& c, stage::cChara* evaluated) { return Check(c, evaluated); }
 
   cWorldFixture fx;
   stage::cStageWorld& world = fx.world;
