@@ -16,14 +16,9 @@ bool CheckFlowKeys(stage::cChara& c, cFlowInst& inst) {
   const stage::cHero* hero = w.Hero();
   const bool heroLeft = hero && hero->m_nDirection == 0;
   const bool loose = w.Switch(kLooseSequence);
-  bool result;
-  if (flow.m_nKeyLatch && inst.keyMatched) {
-    // Still matched from the last check: only the last step has to hold now.
-    const std::vector<data::cKeyStep> last{flow.m_Keys.back()};
-    result = MatchKeySequence(last, 0, w.m_input, heroLeft, loose);
-  } else {
-    result = MatchKeySequence(flow.m_Keys, flow.m_nKeyTolerance, w.m_input, heroLeft, loose);
-  }
+  // Still matched from the last check: only the last step has to hold now.
+  const bool result = MatchKeySequence(flow.m_Keys, flow.m_nKeyTolerance, w.m_input, heroLeft, loose,
+                                       flow.m_nKeyLatch && inst.keyMatched);
   if (flow.m_nKeyLatch) {
     inst.keyMatched = result;
     return result;
