@@ -225,6 +225,9 @@ bool RunFlows(stage::cChara& c, bool dying) {
         ++i;
         continue;
       }
+      // Ended first, so that its group is released with the others below.
+      EndFlow(c, f.insts[i]);
+      RemoveCmdAnims(c, f.insts[i].serial);
       f.insts.erase(f.insts.begin() + static_cast<std::ptrdiff_t>(i));
       f.flows.erase(f.flows.begin() + static_cast<std::ptrdiff_t>(i));
     }
