@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "data/bmp_writer.h"
 #include "data/json.h"
-#include "gfx/game_surfaces.h"
 #include "stage/stage_runner.h"
 #include "game_scene_fixture.h"
+#include "support/game_bitmaps.h"
 #include "support/minimal_project.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -20,26 +19,6 @@ namespace m4::test {
 namespace {
 
 constexpr int kTimeoutMs = 60000;
-
-// Every picture the game scene needs, with a pattern so that movement shows.
-void WriteGameBitmaps(const std::filesystem::path& dir) {
-  std::array<std::uint32_t, 256> pal{};
-  for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = static_cast<std::uint32_t>(i * 0x010307) & 0xFFFFFF;
-  const auto infos = gfx::MakeGameSurfaceInfos();
-  for (int entry : gfx::GameSurfaceEntries()) {
-    const auto& info = infos[static_cast<size_t>(entry)];
-    if (info.szFile == "E" || info.szFile.empty() || info.bOptional) continue;
-    std::string rel = info.szFile;
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    const int w = 512, h = 512;
-    std::vector<std::uint8_t> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = static_cast<std::uint8_t>(16 + (x * 7 + y * 3) % 190);
-    std::filesystem::create_directories((dir / rel).parent_path());
-    ASSERT_TRUE(data::WriteBmp8(dir / rel, w, h, pal, px)) << rel;
-  }
-}
 
 struct cRun {
   cProcessResult result;
@@ -79,7 +58,7 @@ class RunnerTest : public ::testing::Test {
     s.Field(15) = 100;
     std::filesystem::create_directories(dir / "data/stg4");
     ASSERT_TRUE(s.SaveToFile(dir / "data/stg4/Stage.stg4_000"));
-    WriteGameBitmaps(dir.path());
+    ASSERT_TRUE(WriteGameBitmaps(dir.path()));
   }
   cTempDir dir;
 };
