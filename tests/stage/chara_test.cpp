@@ -243,7 +243,7 @@ TEST(Chara, WakeUpByRangeByLinkAndForGood) {
   EXPECT_TRUE(everywhere.m_bAwake);
   EXPECT_TRUE(column.m_bAwake);
   // The camera moves away: the linked one stays awake for good.
-  f.world.m_scroll[0].m_dPos = 2000;
+  f.world.m_scroll[0].m_dPos = 2800;  // neither of the linked pair on screen
   pass();
   EXPECT_FALSE(near.m_bAwake);
   EXPECT_TRUE(linked.m_bAwake);
