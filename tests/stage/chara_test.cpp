@@ -69,6 +69,31 @@ TEST(Chara, CopyOffsetsMoveThePlacementUnlessNotRemembered) {
   EXPECT_EQ(c.m_dPlaceX, px - 40);
 }
 
+TEST(Chara, CopyOffsetsFollowSpacingAndMirrorWhenFacingRight) {
+  struct Case {
+    int direction, mirrorX, mirrorY;
+    double dx[3], dy[3];
+  } cases[] = {
+      {1, 1, 0, {0, -40, -80}, {5, 15, 25}},
+      {0, 1, 1, {0, 40, 80}, {5, 15, 25}},
+      {1, 0, 1, {0, 40, 80}, {-5, -15, -25}},
+  };
+  for (const Case& c : cases) {
+    data::cCharaDef d;
+    d.m_nCopies = 2;
+    d.m_nSpacingX = 40;
+    d.m_nOffsetY = 5;
+    d.m_nSpacingY = 10;
+    d.m_nDirection = static_cast<uint8_t>(c.direction);
+    d.m_nMirrorX = static_cast<uint8_t>(c.mirrorX);
+    d.m_nMirrorY = static_cast<uint8_t>(c.mirrorY);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(CopyOffset(d, i).dx, c.dx[i]) << c.direction << c.mirrorX << i;
+      EXPECT_EQ(CopyOffset(d, i).dy, c.dy[i]) << c.direction << c.mirrorY << i;
+    }
+  }
+}
+
 TEST(Chara, InitialisationFromTheDefinition) {
   cWorldFixture f(2);
   f.Build();
