@@ -204,9 +204,9 @@ class cChara {
   // The shared steps of MoveX and MoveY: speeds built, position moved, field
   // clamp. MoveXStep gives ClampX's result; MoveYStep the field clamp's.
   int MoveXStep();
+  int MoveYStep(int fieldMode);
   // Sizes and offsets of the body and the hit boxes at a giant scale.
   void ApplyScale(int scale);
-  int MoveYStep(int fieldMode);
   void InitShapes();
   // The collision box for the current movement type, unscaled.
   cBoxShape BodyShape() const;
