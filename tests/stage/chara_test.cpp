@@ -2,6 +2,7 @@
 // serial, death, the movement-type switch and waking up.
 #include <gtest/gtest.h>
 
+#include "data/project_state.h"
 #include "stage/world_fixture.h"
 
 namespace m4::stage {
@@ -29,6 +30,30 @@ TEST(Chara, PhysicsNeverDividesByZeroFromStageValues) {
   EXPECT_EQ(q.maxSpeed, 15);
   EXPECT_EQ(q.landDelay, 32);
   EXPECT_EQ(q.constant, 2.0);
+}
+
+TEST(Chara, WorldTakesTheProjectSwitchesAndCollectsSoundsAndLogLines) {
+  data::cSystemData& sys = data::SystemData();
+  const int32_t saved = sys.Field(53);
+  sys.SetField(53, 1);
+  cStageWorld w;
+  w.LoadSwitchesFromProject();
+  sys.SetField(53, saved);
+  EXPECT_TRUE(w.Switch(53));
+  EXPECT_FALSE(w.Switch(0));
+  EXPECT_FALSE(w.Switch(kSystemSwitches + 1));
+
+  std::vector<int> heard;
+  std::vector<std::string> logged;
+  w.hooks.playSound = [&](int n) { heard.push_back(n); };
+  w.hooks.debugLog = [&](const std::string& l) { logged.push_back(l); };
+  w.PlaySound(0);  // no sound
+  w.PlaySound(7);
+  w.DebugLog("Dead 1");
+  EXPECT_EQ(heard, std::vector<int>{7});
+  EXPECT_EQ(w.m_frameSounds, std::vector<int>{7});
+  EXPECT_EQ(logged, std::vector<std::string>{"Dead 1"});
+  EXPECT_EQ(w.m_frameLog, logged);
 }
 
 TEST(Chara, PlacementCentresTheBoxInItsCellAndBoxesComeFromTheStage) {
@@ -67,6 +92,31 @@ TEST(Chara, CopyOffsetsMoveThePlacementUnlessNotRemembered) {
   EXPECT_EQ(c.m_dPlaceX, px - 40);
   c.AddCopyOffset(-40, 0, false);
   EXPECT_EQ(c.m_dPlaceX, px - 40);
+}
+
+TEST(Chara, CopyOffsetsFollowSpacingAndMirrorWhenFacingRight) {
+  struct Case {
+    int direction, mirrorX, mirrorY;
+    double dx[3], dy[3];
+  } cases[] = {
+      {1, 1, 0, {0, -40, -80}, {5, 15, 25}},
+      {0, 1, 1, {0, 40, 80}, {5, 15, 25}},
+      {1, 0, 1, {0, 40, 80}, {-5, -15, -25}},
+  };
+  for (const Case& c : cases) {
+    data::cCharaDef d;
+    d.m_nCopies = 2;
+    d.m_nSpacingX = 40;
+    d.m_nOffsetY = 5;
+    d.m_nSpacingY = 10;
+    d.m_nDirection = static_cast<uint8_t>(c.direction);
+    d.m_nMirrorX = static_cast<uint8_t>(c.mirrorX);
+    d.m_nMirrorY = static_cast<uint8_t>(c.mirrorY);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(CopyOffset(d, i).dx, c.dx[i]) << c.direction << c.mirrorX << i;
+      EXPECT_EQ(CopyOffset(d, i).dy, c.dy[i]) << c.direction << c.mirrorY << i;
+    }
+  }
 }
 
 TEST(Chara, InitialisationFromTheDefinition) {
