@@ -2,6 +2,7 @@
 // Guarded access to the game's containers. An index out of range writes one
 // line to the logs, asks the main window to close, and hands back a harmless
 // element so that the current frame can finish.
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <list>
@@ -27,6 +28,15 @@ T& At(std::vector<T>& v, long long index) {
 template <class T>
 const T& At(const std::vector<T>& v, long long index) {
   return At(const_cast<std::vector<T>&>(v), index);
+}
+
+// Fixed arrays (a character's variables) are checked like vectors.
+template <class T, std::size_t N>
+T& At(std::array<T, N>& a, long long index) {
+  static_assert(N > 0);
+  if (index >= 0 && static_cast<std::size_t>(index) < N) return a[static_cast<std::size_t>(index)];
+  ReportGuardHit("err V[%lld] ( %lld , %lld )", index, static_cast<long long>(N), static_cast<long long>(sizeof(T)));
+  return a[0];
 }
 
 // Linked lists report the element size of the message-surface record (564) the

@@ -36,8 +36,11 @@ bool CheckLatchedList(stage::cStageWorld& world, std::vector<data::cCond>& conds
 bool CheckCommandConditions(stage::cStageWorld& world, data::cCondList* list, stage::cChara* evaluated);
 
 // The pure key-sequence match over the hero's key history (no latch
-// bookkeeping): true when the steps match, the last at the newest runs.
+// bookkeeping): true when the steps match, the last at the newest runs. No
+// steps always match. `looseSequence` is System.dat field 42. With
+// `stillMatched` (the flow's key latch is set and the last check matched) a
+// match of the last step alone is enough.
 bool MatchKeySequence(const std::vector<data::cKeyStep>& steps, int tolerance, const app::cInputState& history,
-                      bool heroFacingLeft, bool looseSequence);
+                      bool heroFacingLeft, bool looseSequence, bool stillMatched = false);
 
 }  // namespace m4::behaviour

@@ -6,10 +6,7 @@
 
 namespace m4::stage {
 
-bool cGameScene::OnScreen(const cChara& c) const {
-  const double sx = m_world.m_scroll[0].m_dPos, sy = m_world.m_scroll[1].m_dPos;
-  return c.m_dRight >= sx && c.m_dX < sx + kScreenWidth && c.m_dBottom >= sy && c.m_dY < sy + kScreenHeight;
-}
+bool cGameScene::OnScreen(const cChara& c) const { return m_world.OnScreen(c); }
 
 void cGameScene::ActivationPass() {
   if (cHero* hero = m_world.Hero()) {

@@ -143,12 +143,13 @@ void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
 }
 
 void cGameScene::DrawTime(bool bTimeWarning) {
-  if (m_nNoTimeLimit) return;
+  if (m_world.m_nNoTimeLimit) return;
   const int warning = m_world.m_pStage->Field(16);
-  if (bTimeWarning && m_nTimeLeft >= 1 && m_nTimeLeft <= warning && m_nSecondCounter == 0) m_world.PlaySound(13);
+  const int left = m_world.m_nTimeLeft;
+  if (bTimeWarning && left >= 1 && left <= warning && m_nSecondCounter == 0) m_world.PlaySound(13);
   if (!m_source.font || !gfx::DDBackBuffer()) return;
   char text[8];
-  std::snprintf(text, sizeof text, "%03d", std::clamp(m_nTimeLeft, 0, 999));
+  std::snprintf(text, sizeof text, "%03d", std::clamp(left, 0, 999));
   m_source.font->Draw(gfx::DDBackBuffer(), 272, 24, text);
 }
 

@@ -95,8 +95,8 @@ void cGameScene::Begin() {
   }
   if (!again) {
     // A new run: its lives, one of which this entry takes (direct play counts none).
-    m_nLives = m_source.lives;
-    if (!m_source.directPlay && m_nLives != kUnlimitedLives && m_nLives > 0) --m_nLives;
+    m_world.m_nLives = m_source.lives;
+    if (!m_source.directPlay && m_world.m_nLives != kUnlimitedLives && m_world.m_nLives > 0) --m_world.m_nLives;
   }
   SetStage(again, true);
   m_nSubState = 0;
@@ -196,9 +196,9 @@ void cGameScene::HeroDeath() {
 }
 
 bool cGameScene::TakeLife() {
-  if (m_source.directPlay || m_nLives == kUnlimitedLives) return true;
-  if (m_nLives <= 0) return false;
-  --m_nLives;
+  if (m_source.directPlay || m_world.m_nLives == kUnlimitedLives) return true;
+  if (m_world.m_nLives <= 0) return false;
+  --m_world.m_nLives;
   return true;
 }
 

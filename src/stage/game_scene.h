@@ -29,7 +29,6 @@ enum eGamePhase : int {
   GS_FADE_OUT = 7,
 };
 
-inline constexpr int kUnlimitedLives = 999999;
 inline constexpr int kCaptionFrames = 79;
 inline constexpr int kStageEndFrames = 50;
 inline constexpr int kZLayers = 8;
@@ -85,11 +84,11 @@ class cGameScene final : public app::cScene {
   void SetPhase(int phase) { m_nPhase = phase, m_nSubState = 0; }
   cStageWorld& World() { return m_world; }
   uint32_t Seed() const { return m_nSeed; }
-  int TimeLeft() const { return m_nTimeLeft; }
-  int NoTimeLimit() const { return m_nNoTimeLimit; }
+  int TimeLeft() const { return m_world.m_nTimeLeft; }
+  int NoTimeLimit() const { return m_world.m_nNoTimeLimit; }
   int FrameCounter() const { return m_nFrameCounter; }
   int PlayTime() const { return m_nPlayTime; }
-  int Lives() const { return m_nLives; }
+  int Lives() const { return m_world.m_nLives; }
   bool RemoveFlag(int kind) const { return kind >= 0 && kind < 3 && m_abRemove[kind] != 0; }
   int ReturnKind() const { return m_nReturnKind; }
   int HeroDeaths() const { return m_nHeroDeaths; }
@@ -169,7 +168,7 @@ class cGameScene final : public app::cScene {
   cStageWorld m_world;
   cGameSceneSource m_source;
   int m_nQuitRequest = 0;
-  int m_nNoTimeLimit = 0, m_nTimeLeft = 999, m_nSecondCounter = 0;
+  int m_nSecondCounter = 0;
   int m_nFramesPlayed = 0, m_nPlayTime = 0;
   int m_nCaption[2]{};
   uint32_t m_nSeed = 0;
@@ -180,7 +179,6 @@ class cGameScene final : public app::cScene {
   int m_nRanked = 0, m_nResultShown = 0, m_nResultOption = 0;
   int m_nReturnKind = 0;
   int m_nFadeCount = 0;
-  int m_nLives = kUnlimitedLives;
   int m_nHeroDeaths = 0;
   bool m_bDeathSettled = false;
   bool m_bSettlePending = false;

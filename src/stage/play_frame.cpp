@@ -53,13 +53,13 @@ void cGameScene::PlayFrame() {
 
   cHero* hero = m_world.Hero();
   bool timeUp = false;
-  if (!m_nNoTimeLimit) {
+  if (!m_world.m_nNoTimeLimit) {
     // Seconds are counted in frames of 1/60 s whatever the stage's frame rate.
     if (++m_nSecondCounter >= 60) {
       m_nSecondCounter = 0;
-      m_nTimeLeft = std::clamp(m_nTimeLeft - 1, 0, 999);
+      m_world.m_nTimeLeft = std::clamp(m_world.m_nTimeLeft - 1, 0, 999);
     }
-    timeUp = m_nTimeLeft == 0 && hero && !hero->m_bVanished;
+    timeUp = m_world.m_nTimeLeft == 0 && hero && !hero->m_bVanished;
   }
   if (timeUp) {
     HeroDeath();

@@ -225,11 +225,11 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
 
   m_nCaption[0] = m_nCaption[1] = 0;
   if (stage.Field(14)) {
-    m_nTimeLeft = std::clamp(stage.Field(15), 0, 999);
-    m_nNoTimeLimit = 0;
+    m_world.m_nTimeLeft = std::clamp(stage.Field(15), 0, 999);
+    m_world.m_nNoTimeLimit = 0;
   } else {
-    m_nTimeLeft = 999;
-    m_nNoTimeLimit = 1;
+    m_world.m_nTimeLeft = 999;
+    m_world.m_nNoTimeLimit = 1;
   }
   m_nFramesPlayed = 0;
   m_nPlayTime = 0;

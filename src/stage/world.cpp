@@ -72,6 +72,11 @@ void cStageWorld::RebuildGroups() {
   for (auto& c : m_charas) add(c.get());
 }
 
+bool cStageWorld::OnScreen(const cChara& c) const {
+  const double sx = m_scroll[0].m_dPos, sy = m_scroll[1].m_dPos;
+  return c.m_dRight >= sx && c.m_dX < sx + kScreenWidth && c.m_dBottom >= sy && c.m_dY < sy + kScreenHeight;
+}
+
 int cStageWorld::Judge(const cBlockCell& cell, int group) const {
   if (cell.Empty()) return 0;
   const data::cBlock& b = cell.block;

@@ -27,6 +27,7 @@ class cNpc;
 
 inline constexpr int kSystemSwitches = 86;
 inline constexpr int kGroups = 8;
+inline constexpr int kUnlimitedLives = 999999;
 
 // Triggers raised by the stage code (labels in the flow editor).
 enum eTrigger : int {
@@ -125,6 +126,8 @@ class cStageWorld {
   void RemoveChara(cNpc* npc);
   // Builds the group lists from the hero and the character list.
   void RebuildGroups();
+  // The character's body box overlaps the screen.
+  bool OnScreen(const cChara& c) const;
   // The block judged for a character (0 passable, 1 solid, 2 lethal to the hero).
   int Judge(const cBlockCell& cell, int group) const;
 
@@ -149,6 +152,12 @@ class cStageWorld {
   int m_nPendingStatus = 0;
   int m_nStageEndRequest = 0;
   int m_nStageScore = 0;
+  // The stage timer in seconds; it does not run (and reads 999) without a time limit.
+  int m_nTimeLeft = 999;
+  int m_nNoTimeLimit = 1;
+  // Lives left in the run; the run's progress hands them to the scene, which
+  // takes one per death. kUnlimitedLives when the mode has no limit.
+  int m_nLives = kUnlimitedLives;
   int m_nBlockItemCooldown = 0;
 
   cWorldHooks hooks;
