@@ -39,6 +39,7 @@ double CopyOffset(int offset, int spacing, int i, bool mirrored) {
 
 void cGameScene::EmptyLists() {
   for (auto& g : m_world.m_groups) g.clear();
+  m_world.ForgetBlockCharas();
   m_world.m_charas.clear();
   m_world.m_heroes.clear();
 }
