@@ -53,8 +53,13 @@ int BlockCharacters(cChara& c) {
   if (c.MoveType() == 1) return 0;
   cCandidate land, ceiling, toLeft, toRight;  // toLeft: pushed leftwards (the block character is on its right)
   cChara* touched = nullptr;
-  for (auto& p : w.m_charas) {
-    cChara* b = p.get();
+  std::vector<cChara*> all;
+  const std::vector<cChara*>* blocks = w.BlockCharas();
+  if (!blocks) {
+    for (auto& p : w.m_charas) all.push_back(p.get());
+    blocks = &all;
+  }
+  for (cChara* b : *blocks) {
     if (b == &c || !b->IsBlockChara() || b->m_bVanished || !b->m_bActivated) continue;
     // Standing on top (bottom edge one dot above) counts as touching.
     if (!(c.m_dX <= b->m_dRight && b->m_dX <= c.m_dRight && c.m_dY <= b->m_dBottom && b->m_dY <= c.m_dBottom + 1))

@@ -158,9 +158,9 @@ int BodyHits(cStageWorld& w) {
   const bool onScreenOnly = w.m_pStage && w.m_pStage->Field(94) != 0;
   auto eligible = [&](const cChara* c) { return Takes(*c) && (!onScreenOnly || c->m_bOnScreen); };
   for (int i = 0; i < kGroups; ++i) {
+    // Copies: a death below may not change the lists, but the loop must not depend on it.
+    const std::vector<cChara*> gi = w.m_groups[static_cast<size_t>(i)];
     for (int j = i + 1; j < kGroups; ++j) {
-      // Copies: a death below may not change the lists, but the loop must not depend on it.
-      const std::vector<cChara*> gi = w.m_groups[static_cast<size_t>(i)];
       const std::vector<cChara*> gj = w.m_groups[static_cast<size_t>(j)];
       for (cChara* o : gi) {
         for (cChara* q : gj) {

@@ -92,6 +92,15 @@ void cChara::AddCopyOffset(double dx, double dy, bool remember) {
   }
 }
 
+cCopyOffset CopyOffset(const data::cCharaDef& def, int copy) {
+  cCopyOffset o;
+  o.dx = def.m_nOffsetX + copy * def.m_nSpacingX;
+  o.dy = def.m_nOffsetY + copy * def.m_nSpacingY;
+  if (def.m_nDirection == 1 && def.m_nMirrorX) o.dx = -o.dx;
+  if (def.m_nDirection == 1 && def.m_nMirrorY) o.dy = -o.dy;
+  return o;
+}
+
 cBoxShape cChara::ShapeFromStage(int widthField, int heightField, int bottomField) const {
   cBoxShape s;
   const data::cStage* st = m_world.m_pStage;

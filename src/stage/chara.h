@@ -107,7 +107,9 @@ class cChara {
   double JumpSpeedHbl(double h) const { return JumpSpeed(h * 16.0); }
   // Edges, block rows and columns and hit boxes after a move.
   void UpdateEdges();
-  void StepStart();  // contact flags cleared, previous rectangle kept
+  // Step start: contact flags cleared, previous rectangle kept, the hit
+  // cool-down and the recent-hit entries counted down.
+  void StepStart();
   bool Squeezed() const { return (m_bPushedL && m_bPushedR) || (m_bPushedU && m_bPushedD); }
 
   // ---- death, references ----
@@ -208,9 +210,9 @@ class cChara {
   // The shared steps of MoveX and MoveY: speeds built, position moved, field
   // clamp. MoveXStep gives ClampX's result; MoveYStep the field clamp's.
   int MoveXStep();
+  int MoveYStep(int fieldMode);
   // Sizes and offsets of the body and the hit boxes at a giant scale.
   void ApplyScale(int scale);
-  int MoveYStep(int fieldMode);
   void InitShapes();
   // The collision box for the current movement type, unscaled.
   cBoxShape BodyShape() const;
@@ -218,6 +220,14 @@ class cChara {
   void ComputeBox(const cBoxShape& shape, cBox& out) const;
   cStageWorld& m_world;
 };
+
+// The offset of copy `copy` (0 = the entry itself) of a placed entry:
+// X offset + copy x X spacing (and the same for Y), negated on an axis whose
+// mirror flag is set when the entry faces right.
+struct cCopyOffset {
+  double dx = 0, dy = 0;
+};
+cCopyOffset CopyOffset(const data::cCharaDef& def, int copy);
 
 class cHero final : public cChara {
  public:

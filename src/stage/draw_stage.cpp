@@ -1,5 +1,6 @@
 // The stage's picture: background layers, blocks, characters by Z layer, the
 // time display and the caption line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -21,7 +22,6 @@ constexpr int kBlockSheet = 2;
 constexpr int kFirstCharaSheet = 4;  // plain and mirrored sheets in pairs, 8 of them
 constexpr int kCharaSheets = 8;
 constexpr int kClearColour = 16;
-constexpr int kZLayers = 8;
 constexpr int kCellsX = 21, kCellsY = 16;
 
 int ScreenPos(double world, double scroll) { return static_cast<int>(std::floor(world - scroll)); }
@@ -113,6 +113,21 @@ void cGameScene::DrawChara(cChara& c, bool bFrozen) {
                       gfx::DDBLT_KEYSRC);
 }
 
+// Characters whose death animation has ended leave the list; the others are
+// sorted into their Z layers (list order kept within a layer).
+void cGameScene::SortForDrawing(bool allLayers) {
+  {
+    cNpcPass pass(*this);
+    while (cNpc* c = pass.Next())
+      if (c->m_bVanished) RemoveNpc(c);  // its death animation, when there is one, has ended
+  }
+  for (auto& layer : m_drawLayers) layer.clear();
+  for (auto& c : m_world.m_charas) {
+    const int z = allLayers ? 0 : std::clamp<int>(c->m_def.m_nZ, 0, kZLayers - 1);
+    m_drawLayers[static_cast<size_t>(z)].push_back(c.get());
+  }
+}
+
 void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
   cHero* hero = m_world.Hero();
   if (hero && (allLayers || hero->m_def.m_nZ == z)) {
@@ -122,25 +137,19 @@ void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
       m_bSettlePending = true;  // no death animation yet: the death is settled after this draw
   }
   // Items of this layer are drawn here once items exist.
-  cNpcPass pass(*this);
-  while (cNpc* c = pass.Next()) {
-    if (!allLayers && c->m_def.m_nZ != z) continue;
-    if (c->m_bVanished) {
-      RemoveNpc(c);  // its death animation, when there is one, has ended
-      continue;
-    }
+  for (cNpc* c : m_drawLayers[static_cast<size_t>(z)])
     if (c->m_bOnScreen && OnScreen(*c)) DrawChara(*c, bFrozen);
-  }
   // Shots of this layer are drawn here once shots exist.
 }
 
 void cGameScene::DrawTime(bool bTimeWarning) {
   if (m_world.m_nNoTimeLimit) return;
   const int warning = m_world.m_pStage->Field(16);
-  if (bTimeWarning && m_world.m_nTimeLeft >= 1 && m_world.m_nTimeLeft <= warning && m_nSecondCounter == 0) m_world.PlaySound(13);
+  const int left = m_world.m_nTimeLeft;
+  if (bTimeWarning && left >= 1 && left <= warning && m_nSecondCounter == 0) m_world.PlaySound(13);
   if (!m_source.font || !gfx::DDBackBuffer()) return;
   char text[8];
-  std::snprintf(text, sizeof text, "%03d", std::clamp(m_world.m_nTimeLeft, 0, 999));
+  std::snprintf(text, sizeof text, "%03d", std::clamp(left, 0, 999));
   m_source.font->Draw(gfx::DDBackBuffer(), 272, 24, text);
 }
 
@@ -171,6 +180,7 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
   }
   DrawBlocks(0);
   const bool zLayers = m_world.m_pStage->Field(27) != 0;
+  SortForDrawing(!zLayers);
   for (int z = 0; z < (zLayers ? kZLayers : 1); ++z) DrawLayerPass(z, !zLayers, bFrozen);
   DrawBlocks(1);
   DrawLayers(true, bFrozen);

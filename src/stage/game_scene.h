@@ -31,6 +31,7 @@ enum eGamePhase : int {
 
 inline constexpr int kCaptionFrames = 79;
 inline constexpr int kStageEndFrames = 50;
+inline constexpr int kZLayers = 8;
 
 // Where the scene's stage, pictures and run settings come from; filled by the
 // player or by a test.
@@ -154,6 +155,7 @@ class cGameScene final : public app::cScene {
   void DrawLayers(bool front, bool bFrozen);
   void DrawBlocks(int layer);
   void DrawChara(cChara& c, bool bFrozen);
+  void SortForDrawing(bool allLayers);
   void DrawLayerPass(int z, bool allLayers, bool bFrozen);
   void DrawTime(bool bTimeWarning);
   void DrawCaption();
@@ -182,6 +184,7 @@ class cGameScene final : public app::cScene {
   bool m_bSettlePending = false;
   std::array<double, 16> m_adLayerOffset{};  // auto-scroll offsets of the background layers, x/y pairs
   std::vector<cNpcPass*> m_passes;           // passes over the character list now running
+  std::array<std::vector<cNpc*>, kZLayers> m_drawLayers;  // this draw's characters by Z layer
 };
 
 // The game scene the manager runs, or null.

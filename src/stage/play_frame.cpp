@@ -106,6 +106,7 @@ eLoopResult cGameScene::SubStep(int u) {
   cHero* hero = m_world.Hero();
   if (!hero) return LOOP_GO;
   if (!hero->m_bVanished) Lifetimes();
+  m_world.GatherBlockCharas();
   for (auto& c : m_world.m_charas) c->StepStart();
   hero->StepStart();
   m_world.m_scroll[0].Advance();

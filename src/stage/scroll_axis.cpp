@@ -6,8 +6,9 @@
 namespace m4::stage {
 
 int StrideShiftFor(int widthBlocks) {
-  // Halvings of w + 19 until nothing is left; 64-bit so that no width overflows.
-  int64_t v = int64_t{widthBlocks} + 19;
+  // Halvings of w + 19 until nothing is left; 64-bit so that no width
+  // overflows. A negative width is a stage of none, as the block map sizes it.
+  int64_t v = int64_t{std::max(widthBlocks, 0)} + 19;
   int shift = 0;
   while (v > 0) {
     v >>= 1;

@@ -39,6 +39,7 @@ double CopyOffset(int offset, int spacing, int i, bool mirrored) {
 
 void cGameScene::EmptyLists() {
   for (auto& g : m_world.m_groups) g.clear();
+  m_world.ForgetBlockCharas();
   m_world.m_charas.clear();
   m_world.m_heroes.clear();
 }
@@ -141,24 +142,25 @@ void cGameScene::PlaceCharacters() {
   // Item entries not held by a character go on the map (items come later).
 }
 
+// F of the sub-steps, F / sub-steps apart from the first; when the whole-number
+// spacing puts marks together (more marks than sub-steps) the last is marked too.
 void cGameScene::SetSubStepMarks() {
   const int n = std::max(1, m_world.m_phys.subSteps);
   const int f = m_source.working->Field(23);
-  m_world.m_subStepMarks.assign(static_cast<size_t>(n), 0);
+  auto& marks = m_world.m_subStepMarks;
   if (f <= 0) {
-    m_world.m_subStepMarks.assign(static_cast<size_t>(n), 1);
+    marks.assign(static_cast<size_t>(n), 1);
     return;
   }
-  const double step = static_cast<double>(n) / f;
+  marks.assign(static_cast<size_t>(n), 0);
+  const int step = n / f;
   int marked = 0;
-  for (int k = 0; k < f; ++k) {
-    const int u = static_cast<int>(k * step);
-    if (u < n && !m_world.m_subStepMarks[static_cast<size_t>(u)]) {
-      m_world.m_subStepMarks[static_cast<size_t>(u)] = 1;
-      ++marked;
-    }
+  for (int k = 0; k < f && k * step < n; ++k) {
+    int& m = marks[static_cast<size_t>(k * step)];
+    if (!m) ++marked;
+    m = 1;
   }
-  if (marked < f) m_world.m_subStepMarks.back() = 1;
+  if (marked < f) marks.back() = 1;
 }
 
 void cGameScene::StageStartTriggers() {
@@ -245,7 +247,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_bDeathSettled = false;
 
   m_adLayerOffset.fill(0);
-  m_manager.m_nFrameRate = stage.Field(13) > 0 ? stage.Field(13) : 60;
+  m_manager.m_nFrameRate = stage.Field(13);
 
   StageStartTriggers();
   ActivationPass();

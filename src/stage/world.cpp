@@ -60,7 +60,16 @@ void cStageWorld::RemoveChara(cNpc* npc) {
   npc->ClearReferences();
   for (auto& g : m_groups) g.erase(std::remove(g.begin(), g.end(), static_cast<cChara*>(npc)), g.end());
   if (m_pCurrentChara == npc) m_pCurrentChara = nullptr;
+  m_blockCharas.erase(std::remove(m_blockCharas.begin(), m_blockCharas.end(), static_cast<cChara*>(npc)),
+                      m_blockCharas.end());
   m_charas.remove_if([npc](const std::unique_ptr<cNpc>& p) { return p.get() == npc; });
+}
+
+void cStageWorld::GatherBlockCharas() {
+  m_blockCharas.clear();
+  for (auto& c : m_charas)
+    if (c->IsBlockChara()) m_blockCharas.push_back(c.get());
+  m_bBlockCharasValid = true;
 }
 
 void cStageWorld::RebuildGroups() {

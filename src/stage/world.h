@@ -137,6 +137,15 @@ class cStageWorld {
   void RemoveChara(cNpc* npc);
   // Builds the group lists from the hero and the character list.
   void RebuildGroups();
+  // The block characters of the character list, gathered once per sub-step so
+  // that every character's block-character test does not walk the whole list.
+  // Without a gathering (tests that drive single routines) the list is walked.
+  void GatherBlockCharas();
+  void ForgetBlockCharas() {
+    m_blockCharas.clear();
+    m_bBlockCharasValid = false;
+  }
+  const std::vector<cChara*>* BlockCharas() const { return m_bBlockCharasValid ? &m_blockCharas : nullptr; }
   // The character's body box overlaps the screen.
   bool OnScreen(const cChara& c) const;
   // The block judged for a character (0 passable, 1 solid, 2 lethal to the hero).
@@ -183,6 +192,12 @@ class cStageWorld {
   std::vector<std::string> m_frameLog;
 
   cHero* Hero() { return m_heroes.empty() ? nullptr : m_heroes.front().get(); }
+
+ private:
+  std::vector<cChara*> m_blockCharas;
+  bool m_bBlockCharasValid = false;
+
+ public:
 };
 
 }  // namespace m4::stage

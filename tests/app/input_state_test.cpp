@@ -338,6 +338,27 @@ TEST(InputConfigured, EntriesOnAnUnpluggedJoystickNeverCountKeyboardEntriesStill
   EXPECT_EQ(s.Pressed(), PadWord(DIR_LEFT | DIR_UP | DIR_DOWN, 0x1 | 0x4 | 0x8));
 }
 
+TEST(InputConfigured, AxisCodesReadTheStickOtherCodesMaskButtons) {
+  struct Case {
+    std::uint16_t code;
+    bool held;
+  };
+  const Case cases[] = {
+      {AXIS_X_LOW, true},  {AXIS_X_HIGH, false},          {AXIS_Y_LOW, false},
+      {AXIS_Y_HIGH, true}, {platform::PAD_X, true},       {platform::PAD_Y, false},
+      {platform::PAD_X | platform::PAD_Y, true},
+  };
+  platform::cInputSnapshot in;
+  in.controllers[0] = Pad(-32768, 32767, platform::PAD_X);  // down-left, button X
+  for (const Case& k : cases) {
+    data::cKeyConfig c = ConfigOn();
+    c.m_Keys[4] = {0, k.code, 0};
+    cInputState s;
+    s.SampleConfigured(in, c, 60);
+    EXPECT_EQ(s.m_nButtons, k.held ? 0x1 : 0x0) << "code " << k.code;
+  }
+}
+
 TEST(InputFrameWords, PressedNowHoldsOnlyTheBitsNewThisFrame) {
   cInputState s;
   KeyboardFrame(s, {key::Left, key::Letter('Z')});

@@ -16,7 +16,8 @@ namespace m4::test {
 namespace {
 
 // Kind 4: a left status of `whose` against the constant `value` by `op`.
-data::cCond StatusCond(int whose, int status, int op, int value, const std::function<void(data::cCond&)>& more = nullptr) {
+data::cCond StatusCond(int whose, int status, int op, int value,
+                       const std::function<void(data::cCond&)>& more = nullptr) {
   return Cond(4, [&](data::cCond& c) {
     c.m_nWhose = static_cast<uint8_t>(whose);
     c.m_nStatus = static_cast<uint8_t>(status);

@@ -117,7 +117,8 @@ TEST_F(KeySequenceTest, StepLengthsFollowTheRule) {
   Frame(0, 1, 2);
   Frame(0, 3, 2);
   auto seq = [](int rule) {
-    return std::vector<data::cKeyStep>{Step({{{K_B3, PRESS}}}), Step({{{K_B1, PRESS}, {K_B2, PRESS}}, 0, 0, true, rule})};
+    return std::vector<data::cKeyStep>{Step({{{K_B3, PRESS}}}),
+                                       Step({{{K_B1, PRESS}, {K_B2, PRESS}}, 0, 0, true, rule})};
   };
   EXPECT_FALSE(Match(seq(0))) << "all: the shortest run (2) is stepped over, to where button 3 was up";
   EXPECT_TRUE(Match(seq(1))) << "at least one: the longest run (4) is stepped over";

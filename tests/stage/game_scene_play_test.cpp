@@ -1,4 +1,7 @@
 // Frames of play: the time limit, the removal areas, the phases' transitions.
+#include <functional>
+#include <string>
+
 #include "game_scene_fixture.h"
 
 namespace m4::test {
@@ -121,6 +124,47 @@ TEST_F(GameSceneTest, GameOverWaitsForTheConfirmKey) {
   RunFrames(s, 1);
   EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
   EXPECT_EQ(s.ReturnKind(), app::SCENE_TITLE);
+}
+
+}  // namespace
+}  // namespace m4::test
+
+namespace m4::test {
+namespace {
+
+// The hero's death checks name themselves in the debug log, and the death
+// runs once: the sound, then the settling at the next frame's draw.
+TEST_F(GameSceneTest, HeroDeathsAreLoggedByTheirCheck) {
+  struct {
+    const char* name;
+    std::function<void(data::cStage&)> change;
+    const char* line;
+  } const cases[] = {
+      {"no floor: falls out of the field", [](data::cStage& s) { s.m_PlacedBlocks.clear(); }, "Dead 2"},
+      {"a lethal floor", [](data::cStage& s) { s.m_Blocks[1].m_nSolidity = 2; for (auto& b : s.m_PlacedBlocks) b.m_nSolidity = 2; },
+       "Dead 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage = PlayableStage();
+    c.change(stage);
+    cGameScene& s = Scene();
+    s.SetStage(false, true);
+    s.SetPhase(stage::GS_PLAY);
+    std::vector<std::string> log;
+    std::vector<int> sounds;
+    for (int i = 0; i < 200 && s.HeroDeaths() == 0; ++i) {
+      s.Frame();
+      log.insert(log.end(), s.World().m_frameLog.begin(), s.World().m_frameLog.end());
+      sounds.insert(sounds.end(), s.World().m_frameSounds.begin(), s.World().m_frameSounds.end());
+    }
+    EXPECT_EQ(log, std::vector<std::string>{c.line});
+    EXPECT_EQ(Count(sounds, 8), 1);
+    ASSERT_TRUE(s.World().Hero()->m_bVanished);
+    s.Frame();  // the draw settles it: direct play sets the stage up again
+    EXPECT_FALSE(s.World().Hero()->m_bVanished);
+    EXPECT_EQ(s.Phase(), stage::GS_READY);
+  }
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ TEST_F(GameSceneTest, SubStepMarksSpreadTheSlowWorkEvenly) {
     std::vector<int> marks;
   } const cases[] = {
       {4, 0, {1, 1, 1, 1}}, {4, 1, {1, 0, 0, 0}}, {4, 2, {1, 0, 1, 0}}, {4, 3, {1, 1, 1, 0}},
-      {3, 2, {1, 1, 0}},    {1, 1, {1}},          {2, 5, {1, 1}},       {5, 2, {1, 0, 1, 0, 0}},
+      {3, 2, {1, 1, 0}},    {1, 1, {1}},          {5, 2, {1, 0, 1, 0, 0}}, {8, 3, {1, 0, 1, 0, 1, 0, 0, 0}},
+      // More marks asked than sub-steps: the spacing is 0, so the first and the last.
+      {2, 5, {1, 1}},       {4, 8, {1, 0, 0, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.subSteps << " sub-steps, " << c.frequency);

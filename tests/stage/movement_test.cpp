@@ -287,5 +287,81 @@ TEST(Movement, InertiaPersistsAndDecaysByTheStopFriction) {
   EXPECT_EQ(keeps.m_dInertiaX, 1);
 }
 
+TEST(Movement, RunningJumpHeightFollowsTheInertia) {
+  struct Case {
+    double inertia, hbl;
+  } cases[] = {{5, 4}, {3, 4}, {1.5, 3}, {1, 2}, {0.5, 2}, {-1.5, 3}};
+  for (const Case& c : cases) {
+    cWorldFixture f;
+    f.Build();
+    cHero& h = f.MakeHero(2, 14);
+    for (int i = 0; i < 5; ++i) f.Step(h);
+    cChara::cJump cmd;
+    cmd.mode = 2;
+    cmd.hold = 8;
+    cmd.a = 30;  // full height from 3 dots per sub-step
+    cmd.b = 10;  // base height up to 1
+    cmd.heightFull = 4;
+    cmd.heightBase = 2;
+    h.m_dInertiaX = c.inertia;
+    h.RunFlows(false);
+    h.Jump(cmd);
+    EXPECT_DOUBLE_EQ(h.m_dSpeedY, h.JumpSpeedHbl(c.hbl)) << c.inertia;
+  }
+}
+
+TEST(Movement, CharacterJumpStartsOnTheGroundOrGivesUp) {
+  for (bool option : {false, true}) {
+    cWorldFixture f(2);
+    f.Build();
+    f.world.SetSwitch(51, option);
+    cNpc& c = f.MakeNpc(5, 10);  // in the air
+    cChara::cJump cmd;
+    cmd.v = -3;
+    cmd.sound = 2;
+    for (int i = 0; i < 8; ++i) f.Step(c, [&](cChara& ch) { ch.Jump(cmd); });
+    // Airborne for all 4 x 2 sub-steps: the command gives up (without the option).
+    EXPECT_EQ(cmd.done, !option) << option;
+    for (int i = 0; i < 200 && c.m_bAirborne; ++i) f.Step(c);
+    for (int i = 0; i < 20; ++i) f.Step(c);
+    cChara::cJump again;
+    again.v = -3;
+    again.sound = 2;
+    // With the option it waits for a sub-step right after touching the floor.
+    for (int i = 0; i < 10 && !again.done; ++i) f.Step(c, [&](cChara& ch) { ch.Jump(again); });
+    EXPECT_TRUE(again.done) << option;
+    EXPECT_TRUE(c.m_bJumping);
+    EXPECT_EQ(f.world.m_frameSounds, std::vector<int>{18});
+  }
+}
+
+TEST(Movement, VerticalKnockBack) {
+  cWorldFixture f;
+  f.Build();
+  cNpc& c = f.MakeNpc(5, 14);
+  for (int i = 0; i < 5; ++i) f.Step(c);
+  const double y = c.m_dY;
+  // Downward knock-back on the ground is dropped.
+  c.m_dImpactY = 2;
+  c.m_dSpeedY = 0;
+  c.MoveY();
+  EXPECT_EQ(c.m_dImpactY, 0);
+  EXPECT_EQ(c.m_dY, y);
+  // Upward: it replaces the speed; gravity waits until it has decayed.
+  c.m_dImpactY = -3;
+  c.m_dSpeedY = 0;
+  c.Gravity();
+  c.MoveY();
+  EXPECT_EQ(c.m_dY, y - 3);
+  EXPECT_EQ(c.m_dPrevImpactY, -3);
+  // A flyer adds it to its own speed.
+  cNpc& b = f.MakeNpc(10, 8, [](data::cCharaDef& d) { d.m_nMoveType = 2; });
+  const double by = b.m_dY;
+  b.m_dSpeedY = 1;
+  b.m_dImpactY = 2;
+  b.MoveY();
+  EXPECT_EQ(b.m_dY, by + 3);
+}
+
 }  // namespace
 }  // namespace m4::stage
