@@ -74,6 +74,7 @@ struct cFlowInst {
   bool stopped = false;
   bool deleteMark = false;
   int current = 0;
+  int starts = 0;  // StartFlow calls: a command that restarts its own flow is seen by it
   int elapsed = 0;
   int scheduledAt = -1;  // the frames-elapsed value whose schedule entries have run
   int keyState = 5;

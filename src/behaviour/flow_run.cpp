@@ -115,6 +115,7 @@ void ResetFlowFrame(stage::cChara& c) {
 void StartFlow(stage::cChara& c, cFlowInst& inst) {
   cCharaFlows& f = Flows(c);
   inst.active = 1;
+  ++inst.starts;
   inst.current = 0;
   inst.elapsed = 0;
   inst.scheduledAt = -1;
@@ -155,14 +156,19 @@ int StepFlow(stage::cChara& c, cFlowInst& inst) {
       StartCommand(c, inst, rc);
       if (!ConfirmMessage(cmd) && !cmd.m_nNoWait) inst.hold = false;
     }
+    // A command that ended or restarted its own flow leaves the walk at once:
+    // marking it done would spoil the fresh start.
+    const int starts = inst.starts;
+    const int finished = ExecuteCommand(c, rc);
+    if (!inst.active || inst.starts != starts) return 0;
     if (cmd.m_nNoWait == 1) {
-      if (ExecuteCommand(c, rc)) {
+      if (finished) {
         rc.done = true;
         if (i == n - 1) return 1;
       }
       if (i == inst.current) ++inst.current;
     } else {
-      if (ExecuteCommand(c, rc)) {
+      if (finished) {
         rc.done = true;
         if (ConfirmMessage(cmd)) inst.hold = true;
         if (i == n - 1) return 1;

@@ -40,10 +40,7 @@ void cGameScene::InstallHooks() {
   m_world.hooks.playSound = [](int n) { platform::PostToMain(WM_GAME_PLAYSE, static_cast<std::uintptr_t>(n)); };
   m_world.hooks.debugLog = [](const std::string& line) { app::Trace(line.c_str()); };
   // Music of a command goes to its own slot, 4.
-  m_world.hooks.playMusic = [this](int number, int option) {
-    m_world.m_frameLog.push_back("BGM " + std::to_string(number));
-    m_manager.RequestMusic(number, option, 4);
-  };
+  m_world.hooks.playMusic = [this](int number, int option) { m_manager.RequestMusic(number, option, 4); };
   behaviour::InstallEngine(m_world);
 }
 

@@ -81,6 +81,18 @@ TEST_F(FlowTest, PausedFlowKeepsItsPlaceAndPermanentStopNeverRunsAgain) {
   EXPECT_TRUE(Frame().empty());
 }
 
+TEST_F(FlowTest, AFlowThatRestartsItselfKeepsRunning) {
+  // The last command starts its own flow again: a loop that never ends.
+  stage::cNpc& c = Npc({Flow(26, {Sound(1), Cmd(behaviour::CMD_FLOW_OP, 0, {0, 0, 0, 0})},
+                             [](data::cFlow& f) { f.m_nId = 5; })});
+  data::cFlowCmd start = Cmd(behaviour::CMD_FLOW_OP, 0, {0, 2, 5, 0});
+  behaviour::FlowOperation(c, start);
+  std::vector<int> heard;
+  for (int frame = 1; frame <= 7; ++frame)
+    if (Has(Frame(), 1)) heard.push_back(frame);
+  EXPECT_EQ(heard, std::vector<int>({1, 3, 5, 7}));
+}
+
 TEST_F(FlowTest, DyingCharacterRunsOnlyItsDeathFlows) {
   stage::cNpc& c = Npc({Flow(stage::TRG_ALWAYS, {Wait(1), Sound(1)}), Flow(stage::TRG_DIED, {Sound(2), Wait(1), Sound(3)})});
   Frame();
