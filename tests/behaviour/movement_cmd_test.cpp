@@ -165,6 +165,30 @@ TEST_F(MoveTableTest, CircleRadiusIsCutToTwentyHalfBlocks) {
   EXPECT_NEAR(dx, 640.0, 1e-9);
 }
 
+TEST_F(MoveTableTest, PatrolTurnsAtWallsAndAtTheEdgeOfTheGround) {
+  fx.Block(12, 14);  // a wall on the right
+  fx.Clear(4, 15);   // a hole on the left
+  auto patrol = MoveCmd(behaviour::CMD_PATROL, 50, [](data::cEdMove& m) { m.m_nSpeed = 20; });
+  stage::cNpc& c = fx.MakeNpc(8, 14, [&](data::cCharaDef& d) {
+    d.m_Flows = {Flow(stage::TRG_ALWAYS, {patrol})};
+    d.m_nDirection = 1;
+  });
+  for (int i = 0; i < 5; ++i) PhysicsFrame(c);
+  const double y = c.m_dY;
+  double minX = c.m_dX, maxRight = c.m_dRight;
+  int turns = 0, dir = c.m_nDirection;
+  for (int i = 0; i < 450; ++i) {  // about 100 frames a way
+    PhysicsFrame(c);
+    minX = std::min(minX, c.m_dX);
+    maxRight = std::max(maxRight, c.m_dRight);
+    if (c.m_nDirection != dir) ++turns, dir = c.m_nDirection;
+    ASSERT_EQ(c.m_dY, y) << i;  // it never falls into the hole
+  }
+  EXPECT_GE(turns, 4);
+  EXPECT_LT(maxRight, (12 + 10) * 32);  // stopped by the wall
+  EXPECT_GE(minX, (4 + 10) * 32 + 32 - 24 - 2);  // its front foot never passes the hole's edge by more than a step
+}
+
 // The hero's jump: a "常時" flow started by button 1, the jump checking the key in every step.
 class JumpTest : public EngineTest {
  protected:
