@@ -37,7 +37,8 @@ int StepFlow(stage::cChara& c, cFlowInst& inst);
 bool CheckFlowKeys(stage::cChara& c, cFlowInst& inst);
 
 // Command animations (tagged with the starting instance's serial).
-void StartCmdAnim(stage::cChara& c, int serial, int anim, int skip, int length);
+// `left`: sub-steps it shows; `skip`: sub-steps of its beginning already over.
+void StartCmdAnim(stage::cChara& c, int serial, int anim, int skip, int left);
 void RemoveCmdAnims(stage::cChara& c, int serial);
 void PauseCmdAnims(stage::cChara& c, int serial, bool pause);
 void RunCmdAnims(stage::cChara& c);
