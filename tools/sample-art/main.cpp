@@ -278,9 +278,19 @@ void Bat(cPicture& p, int x, int y, int frame) {
   p.Outline(x, y, 32, 32);
 }
 
+// The lift is a block character: the whole 32 x 32 cell is solid, so it is
+// drawn edge to edge, a plank on a girder.
+void Lift(cPicture& p, int x, int y, int frame) {
+  p.Fill(x, y, 32, 32, Shade(METAL, 6));
+  p.Fill(x, y, 32, 8, Shade(EARTH, 9));
+  p.Fill(x, y, 32, 2, Shade(EARTH, 12));
+  for (int k = 0; k < 4; ++k) p.Fill(x + 2 + k * 8, y + 12 + ((k + frame) & 1) * 8, 4, 4, Shade(METAL, 11));
+  p.Frame(x, y, 32, 32, Shade(METAL, 3));
+}
+
 // Character sheet n holds one character, its four frames along the top row, so
 // a definition's picture number alone picks the character (offset 0).
-void (*const kCharacters[])(cPicture&, int, int, int) = {&Hero, &Slime, &Turret, &Bat};
+void (*const kCharacters[])(cPicture&, int, int, int) = {&Hero, &Slime, &Turret, &Bat, &Lift};
 
 // ---- items, shots, marks ----
 void Coin(cPicture& p, int x, int y, int size) {
