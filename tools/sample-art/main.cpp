@@ -382,6 +382,9 @@ int main(int argc, char** argv) {
   for (size_t c = 0; c < std::size(kCharacters); ++c) {
     cPicture sheet(512, 512);
     for (int f = 0; f < 4; ++f) kCharacters[c](sheet, f * 32, 0, f);
+    // Block characters draw from the animation set's block offset (8 cells on).
+    if (kCharacters[c] == &Lift)
+      for (int f = 0; f < 4; ++f) Lift(sheet, (8 + f) * 32, 0, f);
     save(sheet, ("bmp/Character" + std::to_string(c + 1) + ".bmp").c_str());
   }
 
