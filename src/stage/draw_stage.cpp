@@ -164,6 +164,7 @@ void cGameScene::DrawCaption() {
 
 void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool bCaption) {
   if (!m_world.m_pStage) return;
+  ++m_nDraws;
   m_bSettlePending = false;
   const auto& layers = m_world.m_pStage->m_Layers;
   if (!bFrozen) {

@@ -92,6 +92,7 @@ class cGameScene final : public app::cScene {
   bool RemoveFlag(int kind) const { return kind >= 0 && kind < 3 && m_abRemove[kind] != 0; }
   int ReturnKind() const { return m_nReturnKind; }
   int HeroDeaths() const { return m_nHeroDeaths; }
+  long long Draws() const { return m_nDraws; }  // stage pictures drawn, for tests
 
   // Removes an ordinary character at once; every pass over the character list
   // that is running skips it from then on.
@@ -179,6 +180,7 @@ class cGameScene final : public app::cScene {
   int m_nRanked = 0, m_nResultShown = 0, m_nResultOption = 0;
   int m_nReturnKind = 0;
   int m_nFadeCount = 0;
+  long long m_nDraws = 0;
   int m_nHeroDeaths = 0;
   bool m_bDeathSettled = false;
   bool m_bSettlePending = false;

@@ -167,5 +167,44 @@ TEST_F(GameSceneTest, HeroDeathsAreLoggedByTheirCheck) {
   }
 }
 
+// A hero pushed into a lethal wall while its grace counter runs does not die;
+// the rest of the frame's update is skipped, but the frame is still drawn.
+TEST_F(GameSceneTest, GraceKeepsAPushedHeroAliveAndTheFrameIsDrawn) {
+  data::cBlock lethal = stage.m_Blocks[1];
+  lethal.m_nSolidity = 2;
+  lethal.m_nX = 3, lethal.m_nY = 14;
+  stage.m_PlacedBlocks.push_back(lethal);
+  data::cCharaDef& pusher = Place(0, 14);
+  pusher.m_nBlockChara = 1;
+  pusher.m_nMoveType = 2;  // a flyer that blocks stop
+  pusher.m_nStop = 0;      // its inertia never decays
+  pusher.m_nActivation = 3;
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  stage::cHero& hero = *s.World().Hero();
+  for (int i = 0; i < 60; ++i) s.Frame();  // the hero lands on the floor
+  ASSERT_EQ(hero.m_bAirborne, 0);
+  ASSERT_LT(hero.m_dRight, 416.0);  // clear of the lethal block at column 13
+  stage::cNpc& block = *s.World().m_charas.front();
+  block.m_dInertiaX = 8;
+  hero.m_nGrace = 1000;
+  bool graceFrame = false;
+  for (int i = 0; i < 10 && !graceFrame; ++i) {
+    const long long draws = s.Draws();
+    s.Frame();
+    EXPECT_EQ(s.Draws(), draws + 1);
+    graceFrame = hero.m_dRight >= 416.0;
+  }
+  ASSERT_TRUE(graceFrame) << "the block character never pushed the hero into the wall";
+  EXPECT_FALSE(hero.m_bVanished);
+  EXPECT_EQ(s.HeroDeaths(), 0);
+  EXPECT_TRUE(s.World().m_frameLog.empty());
+
+  hero.m_nGrace = 0;  // without grace the same push kills
+  for (int i = 0; i < 3 && s.HeroDeaths() == 0; ++i) s.Frame();
+  EXPECT_EQ(s.HeroDeaths(), 1);
+}
+
 }  // namespace
 }  // namespace m4::test
