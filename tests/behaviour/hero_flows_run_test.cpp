@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "behaviour/commands.h"
 #include "behaviour/move_geometry.h"
-#include "data/json.h"
 #include "stage/game_scene_fixture.h"
 #include "support/game_bitmaps.h"
 #include "support/minimal_project.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 namespace m4::test {
 namespace {
@@ -57,30 +56,6 @@ data::cFlow JumpOn1() {
   return f;
 }
 
-struct cPos {
-  double x, y;
-  int dir;
-};
-
-std::vector<cPos> HeroTrack(const std::string& trace) {
-  std::vector<cPos> out;
-  std::istringstream in(trace);
-  for (std::string line; std::getline(in, line);) {
-    data::cJson j;
-    std::string error;
-    if (!data::cJson::Parse(line, j, error)) break;
-    const data::cJson* h = j.Get("hero");
-    if (!h || !h->IsObject()) break;
-    double x = 0, y = 0;
-    int64_t dir = 0;
-    h->Get("x")->GetReal(x);
-    h->Get("y")->GetReal(y);
-    h->Get("dir")->GetInt(dir);
-    out.push_back({x, y, static_cast<int>(dir)});
-  }
-  return out;
-}
-
 TEST(HeroFlowsRunTest, WalksWithTheDirectionKeysAndJumpsWithButton1) {
   cTempDir dir;
   MakeMinimalProject(dir.path());
@@ -103,7 +78,8 @@ TEST(HeroFlowsRunTest, WalksWithTheDirectionKeysAndJumpsWithButton1) {
                   dir.path().string()},
                  kTimeoutMs);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::vector<cPos> t = HeroTrack(ReadFile(dir / "t.jsonl"));
+  std::vector<cTraceBody> t;
+  for (const cTraceFrame& f : ReadTrace(ReadFile(dir / "t.jsonl"))) t.push_back(f.hero);
   ASSERT_EQ(t.size(), 160u) << r.err << ReadFile(dir / "t.jsonl").substr(0, 400);
   auto at = [&](int frame) { return t[static_cast<size_t>(frame - 1)]; };
 

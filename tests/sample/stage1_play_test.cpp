@@ -6,60 +6,17 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "data/json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 namespace m4::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct cBody {
-  double x = 0, y = 0;
-  int64_t dir = 0, hp = 0, vanished = 0;
-};
-
-struct cFrame {
-  cBody hero;
-  std::vector<cBody> chars;
-  std::string log;  // the frame's debug lines, joined
-};
-
-cBody ReadBody(const data::cJson& o) {
-  cBody b;
-  o.Get("x")->GetReal(b.x);
-  o.Get("y")->GetReal(b.y);
-  if (const data::cJson* d = o.Get("dir")) d->GetInt(b.dir);
-  o.Get("hp")->GetInt(b.hp);
-  o.Get("vanished")->GetInt(b.vanished);
-  return b;
-}
-
-std::vector<cFrame> ReadTrace(const std::string& text) {
-  std::vector<cFrame> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    data::cJson j;
-    std::string error;
-    if (!data::cJson::Parse(line, j, error)) break;
-    const data::cJson* h = j.Get("hero");
-    if (!h || !h->IsObject()) break;
-    cFrame f;
-    f.hero = ReadBody(*h);
-    const data::cJson* chars = j.Get("chars");
-    if (chars)
-      for (const data::cJson& c : chars->Items()) f.chars.push_back(ReadBody(c));
-    if (const data::cJson* log = j.Get("log"))
-      for (const data::cJson& s : log->Items()) f.log += s.Str() + "\n";
-    out.push_back(std::move(f));
-  }
-  return out;
-}
 
 TEST(SampleStage1, WalksJumpsTheGapAndRidesTheLift) {
   cTempDir dir;
@@ -75,9 +32,9 @@ TEST(SampleStage1, WalksJumpsTheGapAndRidesTheLift) {
        dir.path().string()},
       60000);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::vector<cFrame> t = ReadTrace(ReadFile(dir / "t.jsonl"));
+  const std::vector<cTraceFrame> t = ReadTrace(ReadFile(dir / "t.jsonl"));
   ASSERT_EQ(t.size(), static_cast<size_t>(kFrames));
-  auto at = [&](int frame) -> const cFrame& { return t[static_cast<size_t>(frame - 1)]; };
+  auto at = [&](int frame) -> const cTraceFrame& { return t[static_cast<size_t>(frame - 1)]; };
 
   for (int f = 1; f <= kFrames; ++f) {
     ASSERT_EQ(at(f).log.find("Dead"), std::string::npos) << "frame " << f << ": " << at(f).log;
@@ -128,7 +85,7 @@ TEST(SampleStage1, WalksJumpsTheGapAndRidesTheLift) {
   EXPECT_LT(at(landing - 1).hero.y, liftAt(landing - 1).y - 30);
   for (int f = landing; f <= kFrames; ++f) {
     SCOPED_TRACE(f);
-    const cBody h = at(f).hero, l = liftAt(f);
+    const cTraceBody h = at(f).hero, l = liftAt(f);
     // Standing on it: the hero's bottom one dot above the lift's top,
     // its box over the lift's 32 dots.
     EXPECT_EQ(h.y + 29, l.y - 1);
