@@ -250,13 +250,10 @@ class cHero final : public cChara {
   int ScreenEdgesX();
   int ScreenEdgesY();
 
-  int m_nLightMode = 0;
   int m_bJumpStarted = 0;  // the jump state of the jump command
   long long m_nItemFoot = -1;  // the block whose item was last looked at
   double m_adSaved[4]{};
   int m_bSavedValid = 0, m_bRestore = 0;
-  int m_nFootCellIndex = -1;  // the block it stood on at the step start
-  int m_nInputIndex = 0;
 };
 
 class cNpc final : public cChara {

@@ -177,7 +177,7 @@ class cGameScene final : public app::cScene {
   int m_abRemove[3]{};
   int m_nFrameCounter = 0;
   std::array<int, 5> m_anRankPos{}, m_anRankValue{};
-  int m_nRanked = 0, m_nResultShown = 0, m_nResultOption = 0;
+  int m_nRanked = 0, m_nResultOption = 0;
   int m_nReturnKind = 0;
   int m_nFadeCount = 0;
   long long m_nDraws = 0;

@@ -41,6 +41,16 @@ void Str(std::string& out, const std::string& s) {
   out += '"';
 }
 
+// The fields every character's entry starts with: body box position and HP.
+void Body(std::string& out, const cChara& c) {
+  out += "\"x\":";
+  Num(out, c.m_dX);
+  out += ",\"y\":";
+  Num(out, c.m_dY);
+  out += ",\"hp\":";
+  Int(out, c.m_nHp);
+}
+
 }  // namespace
 
 std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
@@ -51,12 +61,8 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
   Int(out, frame);
   out += ",\"hero\":";
   if (cHero* h = w.Hero()) {
-    out += "{\"x\":";
-    Num(out, h->m_dX);
-    out += ",\"y\":";
-    Num(out, h->m_dY);
-    out += ",\"hp\":";
-    Int(out, h->m_nHp);
+    out += '{';
+    Body(out, *h);
     out += ",\"sp\":";
     Int(out, h->m_nSp);
     out += ",\"dir\":";
@@ -74,12 +80,8 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
     first = false;
     out += "{\"serial\":";
     Int(out, c->m_nSerial);
-    out += ",\"x\":";
-    Num(out, c->m_dX);
-    out += ",\"y\":";
-    Num(out, c->m_dY);
-    out += ",\"hp\":";
-    Int(out, c->m_nHp);
+    out += ',';
+    Body(out, *c);
     out += ",\"vanished\":";
     Int(out, c->m_bVanished);
     out += '}';
