@@ -35,8 +35,9 @@ test-sanitizers: bootstrap
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) >ctest.log 2>&1 || { cat ctest.log; exit 1; }
 	@tail -n 3 $(BUILD)-asan/ctest.log | head -n 1 | sed 's/^/address+undefined sanitizers: /'
 	cmake -S . -B $(BUILD)-tsan -DM4_TSAN=ON -DM4_BENCH=OFF $(CMAKE_ARGS) >/dev/null
-	cmake --build $(BUILD)-tsan -j $(JOBS) --target morvane4 m4test_platform m4test_app
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target morvane4 m4test_platform m4test_core m4test_app
 	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_platform --gtest_brief=1
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_core --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/m4test_app --gtest_brief=1
 	bash scripts/fuzz-smoke.sh 3
 

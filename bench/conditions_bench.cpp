@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/input_state.h"
+#include "input/input_state.h"
 #include "behaviour/conditions.h"
 #include "data/stage.h"
 #include "stage/chara.h"
@@ -66,15 +66,15 @@ data::cKeyStep Step(std::initializer_list<int> keys) {
 
 // Down, down-right, right, button 1: the input of a quarter-circle motion.
 void BM_KeySequenceQuarterCircle(benchmark::State& state) {
-  app::cInputState in;
+  input::cPadHistory in;
   auto frame = [&](uint16_t d, uint16_t b) {
     in.m_nDirections = d, in.m_nButtons = b;
     in.UpdateEventLogs();
   };
-  for (int i = 0; i < 3; ++i) frame(app::DIR_DOWN, 0);
-  frame(app::DIR_DOWN | app::DIR_RIGHT, 0);
-  frame(app::DIR_RIGHT, 0);
-  frame(app::DIR_RIGHT, 1);
+  for (int i = 0; i < 3; ++i) frame(input::DIR_DOWN, 0);
+  frame(input::DIR_DOWN | input::DIR_RIGHT, 0);
+  frame(input::DIR_RIGHT, 0);
+  frame(input::DIR_RIGHT, 1);
   const std::vector<data::cKeyStep> steps{Step({4}), Step({8}), Step({2}), Step({11})};
   if (!behaviour::MatchKeySequence(steps, 3, in, false, false)) state.SkipWithError("no match");
   for (auto _ : state) benchmark::DoNotOptimize(behaviour::MatchKeySequence(steps, 3, in, false, false));
@@ -82,7 +82,7 @@ void BM_KeySequenceQuarterCircle(benchmark::State& state) {
 BENCHMARK(BM_KeySequenceQuarterCircle);
 
 void BM_KeySequenceWorstCase(benchmark::State& state) {
-  app::cInputState in;
+  input::cPadHistory in;
   for (int i = 0; i < 200; ++i) {  // every log full of short runs
     in.m_nDirections = static_cast<uint16_t>(i % 16);
     in.m_nButtons = static_cast<uint16_t>(i * 37 % 256);
@@ -95,7 +95,7 @@ void BM_KeySequenceWorstCase(benchmark::State& state) {
   last.m_Keys[9] = 1;  // any direction held
   last.m_nAnyLength = 1;
   last.m_nRule = 1;
-  in.m_nDirections = app::DIR_LEFT;
+  in.m_nDirections = input::DIR_LEFT;
   in.UpdateEventLogs();
   const std::vector<data::cKeyStep> steps{all, last};
   for (auto _ : state) benchmark::DoNotOptimize(behaviour::MatchKeySequence(steps, 255, in, false, false));

@@ -7,12 +7,14 @@
 #include <ctime>
 #include <memory>
 
-#include "app/scene_manager.h"
+#include "behaviour/engine_install.h"
+#include "core/scene_manager.h"
 #include "behaviour/commands.h"
 #include "behaviour/flows.h"
 #include "data/stage.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "support/minimal_project.h"
 
 using namespace m4;
 
@@ -43,15 +45,7 @@ data::cStage Stage() {
   s.Field(13) = 60;
   s.Real(21) = 1.0;
   s.Field(22) = 2;  // two sub-steps a frame
-  const int boxes[][6] = {{36, 37, 48, 24, 30, 1}, {38, 39, 49, 24, 24, 0}, {60, 61, 70, 24, 30, 1},
-                          {62, 63, 71, 24, 24, 0}, {40, 41, 50, 20, 26, 1}, {42, 43, 51, 20, 20, 0},
-                          {64, 65, 72, 20, 26, 1}, {66, 67, 73, 20, 20, 0}, {44, 45, 0, 16, 16, 0},
-                          {68, 69, 0, 16, 16, 0},  {46, 47, 0, 24, 30, 0}};
-  for (const auto& b : boxes) {
-    s.Field(b[0]) = b[3];
-    s.Field(b[1]) = b[4];
-    if (b[2]) s.Field(b[2]) = b[5];
-  }
+  test::SetStandardBoxes(s);
   s.m_Blocks.resize(2);
   s.m_Blocks[1].m_nPicture = 1;
   s.m_Blocks[1].m_nSolidity = 1;
@@ -101,9 +95,10 @@ data::cStage Stage() {
 struct cPlaying {
   data::cStage working = Stage(), pristine = working;
   data::cCharaDef startHero = working.m_PlacedCharas.front();
-  app::cSceneManager manager;
+  core::cSceneManager manager;
   std::unique_ptr<stage::cGameScene> scene = std::make_unique<stage::cGameScene>(manager);
   cPlaying() {
+    behaviour::InstallEngine(scene->World());
     stage::cGameSceneSource src;
     src.working = &working;
     src.pristine = &pristine;

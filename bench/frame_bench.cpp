@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/scene_manager.h"
+#include "core/scene_manager.h"
 #include "platform/clock.h"
 #include "platform/frame_handoff.h"
 
@@ -78,11 +78,11 @@ BENCHMARK(BM_PresentIndexedFrame);
 
 void BM_RunFrameEmptyScene(benchmark::State& state) {
   m4::platform::cVirtualClock clock;
-  m4::app::cSceneManager manager;
+  m4::core::cSceneManager manager;
   manager.SetClock(&clock);
   manager.m_bDirect3D = false;  // no pacing: the frame's own work only
   manager.m_bTimerPacing = false;
-  manager.SetFactory([](m4::app::cSceneManager& m, int) { return std::make_unique<m4::app::cScene>(m); });
+  manager.SetFactory([](m4::core::cSceneManager& m, int) { return std::make_unique<m4::core::cScene>(m); });
   RunTimed(state, [&] { benchmark::DoNotOptimize(manager.RunFrame()); });
 }
 BENCHMARK(BM_RunFrameEmptyScene);

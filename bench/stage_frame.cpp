@@ -9,7 +9,8 @@
 #include <ctime>
 #include <vector>
 
-#include "app/scene_manager.h"
+#include "behaviour/engine_install.h"
+#include "core/scene_manager.h"
 #include "data/database.h"
 #include "gfx/blit.h"
 #include "gfx/game_surfaces.h"
@@ -123,8 +124,9 @@ void BM_StageFrame(benchmark::State& state) {
   pristine.CopySettingsFrom(stage);
   data::cCharaDef hero = stage.m_PlacedCharas.front();
   data::cDatabase database;
-  app::cSceneManager manager;
+  core::cSceneManager manager;
   stage::cGameScene scene(manager);
+  behaviour::InstallEngine(scene.World());
   stage::cGameSceneSource src;
   src.working = &stage;
   src.pristine = &pristine;
@@ -133,8 +135,8 @@ void BM_StageFrame(benchmark::State& state) {
   src.projectSwitches = false;
   src.directPlay = true;
   src.surfaces = &surfaces;
+  src.database = &database;
   scene.SetSource(src);
-  scene.World().m_pDatabase = &database;
   // Every character walks its way each sub-step and turns at walls.
   scene.World().hooks.runFlows = [](stage::cChara& c, bool) {
     if (c.IsHero()) return true;

@@ -5,7 +5,7 @@ pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 add_executable(sample-art tools/sample-art/main.cpp tools/sample-art/sounds.cpp)
 target_link_libraries(sample-art PRIVATE m4data PkgConfig::VORBISENC)
 add_executable(sample-check tools/sample-check/main.cpp)
-target_link_libraries(sample-check PRIVATE m4game)
+target_link_libraries(sample-check PRIVATE m4gfx m4data)
 
 file(GLOB_RECURSE M4_SAMPLE_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/demo/*)
 set(M4_SAMPLE_DIR ${CMAKE_BINARY_DIR}/sample)

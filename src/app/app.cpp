@@ -1,15 +1,8 @@
 #include "app/app.h"
 
-#include "app/report_log.h"
+#include "core/report_log.h"
 
 namespace m4::app {
-
-namespace {
-std::atomic<cApp*> g_app{nullptr};
-}
-
-cApp* CurrentApp() { return g_app.load(); }
-void InstallApp(cApp* app) { g_app.store(app); }
 
 void SuspendAllThreads(cApp& app) {
   app.thGame.Suspend();
@@ -27,8 +20,8 @@ void ResumeAllThreads(cApp& app) {
 
 void FailStart(cApp& app, const std::string& message) {
   app.startFailure = message;
-  ReportLine(message);
-  ErrorBox(message);
+  core::ReportLine(message);
+  core::ErrorBox(message);
 }
 
 }  // namespace m4::app

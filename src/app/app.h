@@ -4,13 +4,23 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/display.h"
 #include "app/ini_settings.h"
 #include "app/project_folders.h"
-#include "app/scene_manager.h"
+#include "core/scene_manager.h"
 #include "app/single_instance.h"
+#include "app/stage_loading.h"
+#include "core/crt_random.h"
+#include "data/system_data.h"
+#include "data/user_data.h"
+#include "data/world_map.h"
+#include "input/input_state.h"
+#include "stage/stage_runner.h"
 #include "platform/platform.h"
 #include "platform/thread.h"
 
@@ -36,10 +46,27 @@ struct cApp {
   cCommandLine cmd;
   cProjectFolders folders;
   cIniSettings ini;
-  cSceneManager scenes;
+  core::cSceneManager scenes;
   cWindowHooks hooks;
   platform::cPlatform* platform = nullptr;
   cInstanceLock instanceLock;
+
+  // The project settings, the world map and the user's options and keys, read at start-up.
+  data::cSystemData system;
+  data::cWorldMap worldMap;
+  data::cOption option;
+  data::cKeyConfig keyConfig = data::cKeyConfig::Defaults();
+  // The first player's pad, sampled by every frame.
+  input::cInputState input;
+  // The game's random numbers outside a stage.
+  core::cCrtRandom random;
+  // The run's common variables (kept by the run's progress between stages).
+  std::vector<int32_t> commonVariables = std::vector<int32_t>(data::kCommonVariables, 0);
+  // The stage being played and its loading.
+  cStageLoad stage;
+  // The stage runner's trace, when the command line asks for one.
+  std::unique_ptr<stage::cStageTrace> stageTrace;
+  cDisplay display;
 
   platform::cThread thGame{"thGame"};
   platform::cThread thPause{"thPause"};
@@ -59,10 +86,6 @@ struct cApp {
   // The message of the step that failed the start, for the one-line reason.
   std::string startFailure;
 };
-
-// The running player (set by the entry point or a test).
-cApp* CurrentApp();
-void InstallApp(cApp* app);
 
 void SuspendAllThreads(cApp& app);
 void ResumeAllThreads(cApp& app);

@@ -1,8 +1,8 @@
 #include "app/display.h"
 
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "data/project_files.h"
-#include "data/project_state.h"
+#include "app/app.h"
 #include "gfx/blit.h"
 #include "gfx/frame_view.h"
 #include "gfx/game_surfaces.h"
@@ -15,14 +15,9 @@ constexpr int kLoadingEntry = 45;
 constexpr std::uint32_t kTextColour = 255;
 }  // namespace
 
-cDisplay& Display() {
-  static cDisplay display;
-  return display;
-}
-
 bool StartDisplay(cApp& app) {
-  cDisplay& d = Display();
-  const data::cSystemData& sys = data::SystemData();
+  cDisplay& d = app.display;
+  const data::cSystemData& sys = app.system;
   gfx::DDSetPathResolver([](const std::string& name) { return data::ProjectFile(name); });
   d.infos = gfx::MakeGameSurfaceInfos();
   d.surfaces.assign(d.infos.size(), gfx::DDSURFACEDATA{});
@@ -50,9 +45,8 @@ bool StartDisplay(cApp& app) {
     gfx::DDPresent();
     return gfx::DDGetFrameView();
   };
-  app.scenes.Hooks().drawFpsText = [](int fps, int average) {
-    cApp* a = CurrentApp();
-    DrawFrameRate(a ? a->ini.nShowFps : 1, fps, average);
+  app.scenes.Hooks().drawFpsText = [a = &app](int fps, int average) {
+    DrawFrameRate(a->display, a->ini.nShowFps, fps, average);
   };
   return true;
 }
@@ -66,7 +60,7 @@ bool SetTextureFailureMessage(cApp& app) {
 }
 
 bool ShowLoadingScreen(cApp& app) {
-  cDisplay& d = Display();
+  cDisplay& d = app.display;
   const int entry = kLoadingEntry;
   if (!gfx::DDLoadSurfaces(d.surfaces.data(), &entry, 1)) return false;
   gfx::DDSURFACEDATA& loading = d.surfaces[kLoadingEntry];
@@ -76,7 +70,7 @@ bool ShowLoadingScreen(cApp& app) {
 }
 
 bool LoadFirstBitmaps(cApp& app) {
-  cDisplay& d = Display();
+  cDisplay& d = app.display;
   const std::vector<int> entries = gfx::StartUpSurfaceEntries();
   if (gfx::DDLoadSurfaces(d.surfaces.data(), entries.data(), static_cast<int>(entries.size()))) return true;
   app.startFailure = "the start-up bitmaps could not be loaded";
@@ -86,7 +80,7 @@ bool LoadFirstBitmaps(cApp& app) {
 // The screen fonts take the project's face; a font that cannot be made leaves
 // its text undrawn, which start-up accepts.
 bool CreateFonts(cApp& app) {
-  cDisplay& d = Display();
+  cDisplay& d = app.display;
   const std::string face = d.settings.szFontFace;
   const bool cache = app.ini.IsDirect3D() ? app.ini.nD3DFontCache != 0 : app.ini.nDDFontCache != 0;
   d.fonts[0].Create(face, 5, 10, 0, 0, kTextColour, false);
@@ -95,8 +89,7 @@ bool CreateFonts(cApp& app) {
   return true;
 }
 
-void StopDisplay() {
-  cDisplay& d = Display();
+void StopDisplay(cDisplay& d) {
   if (!d.up) return;
   gfx::ReportFonts(d.fonts[0], d.fonts[1]);
   for (gfx::cFont& f : d.fonts) f.Release();
@@ -105,10 +98,9 @@ void StopDisplay() {
   d.up = false;
 }
 
-void DrawFrameRate(int nShowFps, int fps, int average) {
-  cDisplay& d = Display();
+void DrawFrameRate(cDisplay& d, int nShowFps, int fps, int average) {
   if (!d.up) return;
-  std::string text = Format("FPS%2d(%2d)", fps, average);
+  std::string text = core::Format("FPS%2d(%2d)", fps, average);
   if (nShowFps == 2)
     d.fonts[0].Draw(gfx::DDBackBuffer(), 549, 469, text);
   else

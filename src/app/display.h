@@ -4,12 +4,13 @@
 #include <array>
 #include <vector>
 
-#include "app/app.h"
 #include "gfx/font.h"
 #include "gfx/gfx_start.h"
 #include "gfx/surface.h"
 
 namespace m4::app {
+
+struct cApp;
 
 struct cDisplay {
   std::vector<gfx::DDSURFACEINFO> infos;
@@ -19,8 +20,6 @@ struct cDisplay {
   bool up = false;
 };
 
-cDisplay& Display();
-
 // Start-up steps.
 bool StartDisplay(cApp& app);
 bool SetTextureFailureMessage(cApp& app);
@@ -28,9 +27,9 @@ bool ShowLoadingScreen(cApp& app);
 bool LoadFirstBitmaps(cApp& app);
 bool CreateFonts(cApp& app);
 // ExitGame's part: font counters, fonts, surfaces, back-end.
-void StopDisplay();
+void StopDisplay(cDisplay& d);
 
 // The frame-rate text over the finished picture.
-void DrawFrameRate(int nShowFps, int fps, int average);
+void DrawFrameRate(cDisplay& d, int nShowFps, int fps, int average);
 
 }  // namespace m4::app

@@ -5,15 +5,16 @@
 #include <atomic>
 #include <string>
 
-#include "app/report_log.h"
+#include "core/report_log.h"
 
 namespace m4::app {
 
 namespace {
+// Process-wide: the one descriptor the editor gave this process.
 std::atomic<int> g_fd{-1};
 
 void Send(const std::string& line) {
-  Report("Editor notice: %s", line.c_str());
+  core::Report("Editor notice: %s", line.c_str());
   int fd = g_fd.load();
   if (fd < 0) return;
   std::string text = line + "\n";

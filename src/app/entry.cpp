@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "app/app.h"
-#include "app/app_messages.h"
+#include "core/custom_messages.h"
 #include "app/diagnostic_sinks.h"
 #include "app/editor_notice.h"
 #include "app/game_loop.h"
 #include "app/init_game.h"
 #include "app/main_loop.h"
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "app/window_proc.h"
 #include "platform/clock.h"
 #include "platform/headless/input_script.h"
@@ -50,7 +50,7 @@ std::unique_ptr<platform::cBackend> ChooseBackend(const cCommandLine& cmd, std::
     std::string error;
     if (auto sdl = platform::MakeSdlBackend(error)) return sdl;
     std::fprintf(stderr, "morvane4: no display (%s); running headless\n", error.c_str());
-    Report("No display (%s): running headless", error.c_str());
+    core::Report("No display (%s): running headless", error.c_str());
   }
   return platform::MakeHeadlessBackend(cmd.answer);
 }
@@ -60,21 +60,21 @@ int ClaimInstance(cApp& app) {
   std::string error;
   auto result = app.instanceLock.TryAcquire(app.folders.writable / kInstanceLockName, error);
   if (result == cInstanceLock::Result::Failed) {
-    Report("Instance lock unavailable (%s); going on without it", error.c_str());
+    core::Report("Instance lock unavailable (%s); going on without it", error.c_str());
     return -1;
   }
   if (result == cInstanceLock::Result::Acquired) return -1;
-  int answer = ShowMessageHere(
+  int answer = core::ShowMessageHere(
       "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",
       "二重起動", platform::MsgBoxButtons::YesNo);
   if (answer != platform::IDYES) return 0;  // the user chose to leave the running one alone
   bool acquired = false;
   if (!app.instanceLock.EndHolder(500, acquired)) {
-    ShowMessageHere("プログラムの終了に失敗しました。", "二重起動", platform::MsgBoxButtons::Ok);
+    core::ShowMessageHere("プログラムの終了に失敗しました。", "二重起動", platform::MsgBoxButtons::Ok);
     app.startFailure = "the running instance could not be ended";
     return kExitStartFailure;
   }
-  if (!acquired) Report("The running instance has not ended within 500 ms; starting anyway");
+  if (!acquired) core::Report("The running instance has not ended within 500 ms; starting anyway");
   return -1;
 }
 
@@ -115,13 +115,13 @@ int RunPlayer(int argc, char** argv) {
   InstallTerminationHandlers();
 
   // 1-3: logs first.
-  TraceSetup(app->folders.writable / "EC_Game.txt", cmd.trace || M4_TRACE_DEFAULT);
+  core::TraceSetup(app->folders.writable / "EC_Game.txt", cmd.trace || M4_TRACE_DEFAULT);
   const auto reportPath = app->folders.writable / "Report_Game.txt";
-  if (!ReportOpen(reportPath))
+  if (!core::ReportOpen(reportPath))
     return FailBeforeStart("cannot create the report log '" + reportPath.string() + "'", kExitStartFailure);
-  Report("App : ver %s", kDataVersionText);
+  core::Report("App : ver %s", kDataVersionText);
   if (app->folders.redirected)
-    Report("Project folder is read-only: user data goes to %s", app->folders.writable.c_str());
+    core::Report("Project folder is read-only: user data goes to %s", app->folders.writable.c_str());
 
   // The platform: window and events, the main queue, the clock.
   platform::cPlatform platform(ChooseBackend(cmd, std::move(script)));
@@ -132,12 +132,11 @@ int RunPlayer(int argc, char** argv) {
   }
   platform::Install(&platform);
   app->platform = &platform;
-  InstallApp(app.get());
   platform.MainQueue().SetOwner(std::this_thread::get_id());
   platform.MainQueue().SetHandler([a = app.get()](const Message& m) { return WindowProc(*a, m); });
-  platform::cThread::SetTraceHook([](const std::string& line) { Trace(line.c_str()); });
+  platform::cThread::SetTraceHook([](const std::string& line) { core::Trace(line.c_str()); });
   platform::cThread::SetAbandonHook(
-      [](const std::string& name) { Report("%s did not stop within 200 ms; left to process exit", name.c_str()); });
+      [](const std::string& name) { core::Report("%s did not stop within 200 ms; left to process exit", name.c_str()); });
   platform::cThread::SetWaitPumpHook([&platform] { platform.MainQueue().DispatchSent(); });
   InstallDiagnosticSinks();
 
@@ -146,7 +145,6 @@ int RunPlayer(int argc, char** argv) {
     RemoveDiagnosticSinks();
     platform::Install(nullptr);
     platform::InstallClock(nullptr);
-    InstallApp(nullptr);
     if (code != 0 && !app->startFailure.empty()) std::fprintf(stderr, "morvane4: %s\n", OneLine(app->startFailure).c_str());
     FinishProcess(code);
     return code;
@@ -159,7 +157,7 @@ int RunPlayer(int argc, char** argv) {
 
   // 6-8: the window.
   if (!platform.Backend().CreateMainWindow(640, 480, error)) {
-    Report("Window creation failed: %s", error.c_str());
+    core::Report("Window creation failed: %s", error.c_str());
     FailStart(*app, "ウインドウが生成出来ません！");
     return finish(kExitStartFailure);
   }
@@ -187,7 +185,7 @@ int RunPlayer(int argc, char** argv) {
   int code = MainMessageLoop(*app);
   ExitGame(*app);
   app->instanceLock.Release();
-  Report("Frames run : %lld", app->framesRun.load());
+  core::Report("Frames run : %lld", app->framesRun.load());
   return finish(code);
 }
 

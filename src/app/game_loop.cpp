@@ -1,7 +1,7 @@
 #include "app/game_loop.h"
 
-#include "app/app_messages.h"
-#include "app/report_log.h"
+#include "core/custom_messages.h"
+#include "core/report_log.h"
 #include "app/screenshots.h"
 #include "platform/clock.h"
 
@@ -15,7 +15,7 @@ std::uint32_t GameLoop(void* arg) {
     Message msg;
     if (self->Queue().Peek(msg)) {
       if (msg.id == WM_QUIT) {
-        Trace("GameLoop WM_QUIT!");
+        core::Trace("GameLoop WM_QUIT!");
         return 1;
       }
       continue;
@@ -27,7 +27,7 @@ std::uint32_t GameLoop(void* arg) {
     if (app.cmd.frames >= 0 && app.framesRun.load() >= app.cmd.frames) {
       // The frame limit of a headless run: stop cleanly, without the quit question.
       app.frameLimitReached = true;
-      platform::PostToMain(WM_M4_CLOSE_NOW);
+      platform::PostToMain(core::WM_M4_CLOSE_NOW);
       continue;
     }
     if (!app.scenes.RunFrame()) {

@@ -3,6 +3,7 @@
 // stage, pictures, run flags), its publication as the current game scene, and
 // the stage runner's trace and input when the command line asks for them.
 #include "app/app.h"
+#include "data/database.h"
 #include "stage/game_scene.h"
 
 namespace m4::app {

@@ -1,11 +1,10 @@
 #include "app/init_game.h"
 
 
-#include "app/crt_random.h"
 #include "app/display.h"
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "platform/clock.h"
 #include "screens/scene_factory.h"
 
@@ -13,8 +12,8 @@ namespace m4::app {
 
 namespace {
 
-bool SeedRandom(cApp&) {
-  GameRandom().Seed(platform::timeGetTime());
+bool SeedRandom(cApp& app) {
+  app.random.Seed(platform::timeGetTime());
   return true;
 }
 
@@ -29,12 +28,12 @@ bool TakeEditorStage(cApp& app) {
 }
 
 bool SetUpSceneManager(cApp& app) {
-  cSceneManager& sm = app.scenes;
+  core::cSceneManager& sm = app.scenes;
   sm.m_nFrameRate = 60;
   sm.m_nFadeLength = 10;
   sm.m_bDirect3D = app.ini.IsDirect3D();
   sm.m_nShowFps = app.ini.nShowFps;
-  sm.SetFactory(&screens::MakeScene);
+  sm.SetFactory(screens::SceneFactory([a = &app] { return GameSceneSource(*a); }));
   return true;
 }
 
@@ -44,7 +43,7 @@ bool ShowWindow(cApp& app) {
 }
 
 bool TraceDisplayUp(cApp&) {
-  Trace("DDInit成功");
+  core::Trace("DDInit成功");
   return true;
 }
 
@@ -108,7 +107,7 @@ bool InitGame(cApp& app) {
   for (const cInitStep& step : kInitSteps) {
     if (!step.run) continue;
     if (!step.run(app)) {
-      TraceFormat("InitGame: %s failed", step.name);
+      core::TraceFormat("InitGame: %s failed", step.name);
       if (app.startFailure.empty()) app.startFailure = std::string("start-up step failed: ") + step.name;
       return false;
     }
@@ -121,11 +120,11 @@ void ExitGame(cApp& app) {
   if (platform::cThread::AbandonedCount() != 0) {
     // A thread that would not stop may still be inside a scene or drawing; leave
     // the scenes and the display to the end of the process.
-    ReportLine("ExitGame: scenes and display left to process exit (a thread did not stop)");
+    core::ReportLine("ExitGame: scenes and display left to process exit (a thread did not stop)");
     return;
   }
   app.scenes.ReleaseAll();
-  StopDisplay();
+  StopDisplay(app.display);
 }
 
 }  // namespace m4::app

@@ -1,14 +1,14 @@
 #include <system_error>
 
 #include "app/init_steps.h"
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "app/window_proc.h"
 #include "data/data_file.h"
 #include "data/behaviour_records.h"
 #include "data/common_palette.h"
 #include "data/database.h"
 #include "data/project_files.h"
-#include "data/project_state.h"
+#include "app/stage_loading.h"
 #include "data/stage.h"
 #include "platform/thread.h"
 #include "platform/text_encoding.h"
@@ -46,13 +46,17 @@ bool LoadDatabases(cApp& app) {
 
 bool LoadSystemData(cApp& app) {
   const std::string& path = data::Paths().system;
-  if (data::SystemData().LoadFromFile(data::ProjectFile(path))) return true;
-  FailStart(app, Format("%s の読み込みに失敗…", Shown(path).c_str()));
+  if (app.system.LoadFromFile(data::ProjectFile(path))) {
+    // Music numbers index the Bgm table, loaded by the step before.
+    if (data::Database().m_bLoaded) app.system.ClampMusic(data::Database().m_Bgms.size());
+    return true;
+  }
+  FailStart(app, core::Format("%s の読み込みに失敗…", Shown(path).c_str()));
   return false;
 }
 
 bool SetWindowTitle(cApp& app) {
-  std::string title = Shown(data::SystemData().m_strTitle);
+  std::string title = Shown(app.system.m_strTitle);
   app.platform->Backend().SetTitle(title.empty() ? app.folders.name : title);
   return true;
 }
@@ -85,19 +89,19 @@ void SaveWindowPlacement(const platform::cWindowPlacement& placement) {
   place.m_nClientHeight = placement.clientHeight;
   place.m_nMaximised = placement.maximized ? 1 : 0;
   if (!place.SaveToFile(data::ProjectFile(data::Paths().window)))
-    Report("%s could not be saved", Shown(data::Paths().window).c_str());
+    core::Report("%s could not be saved", Shown(data::Paths().window).c_str());
 }
 
 // A missing or damaged option file leaves the defaults.
-bool LoadOptions(cApp&) {
-  data::OptionData().LoadFromFile(data::ProjectFile(data::Paths().option));
+bool LoadOptions(cApp& app) {
+  app.option.LoadFromFile(data::ProjectFile(data::Paths().option));
   return true;
 }
 
 bool LoadWorldMap(cApp& app) {
   const std::string& path = data::Paths().worldMap;
-  if (data::WorldMapData().LoadFromFile(data::ProjectFile(path))) return true;
-  FailStart(app, Format("%s のロードに失敗！", Shown(path).c_str()));
+  if (app.worldMap.LoadFromFile(data::ProjectFile(path))) return true;
+  FailStart(app, core::Format("%s のロードに失敗！", Shown(path).c_str()));
   return false;
 }
 
@@ -109,9 +113,8 @@ bool LoadCommonPaletteStep(cApp&) {
 namespace {
 // While a stage loads, the caller keeps its messages moving: the main thread its
 // window's, a worker thread its own (where only the quit message matters).
-bool PumpWhileLoading() {
-  cApp* app = CurrentApp();
-  if (!app || !app->platform) return true;
+bool PumpWhileLoading(cApp* app) {
+  if (!app->platform) return true;
   platform::cMessageQueue& mainQueue = app->platform->MainQueue();
   if (mainQueue.IsOwner()) {
     app->platform->Backend().PumpEvents(mainQueue);
@@ -140,12 +143,12 @@ bool PumpWhileLoading() {
 }  // namespace
 
 bool SetUpStageLoading(cApp& app) {
-  data::cStageLoadHooks hooks;
-  hooks.pump = &PumpWhileLoading;
-  hooks.requestClose = [] { platform::PostToMain(WM_CLOSE); };
-  hooks.trace = [](const std::string& line) { Trace(line.c_str()); };
-  data::SetStageLoadHooks(std::move(hooks));
-  data::SetKeepTestPlayFlows(app.g_bFromEditor.load() != 0 || data::SystemData().Field(8) != 0);
+  cStageLoad& load = app.stage;
+  load.pump = [a = &app] { return PumpWhileLoading(a); };
+  load.requestClose = [] { platform::PostToMain(WM_CLOSE); };
+  load.trace = [](const std::string& line) { core::Trace(line.c_str()); };
+  load.thread = &app.thLoad;
+  data::SetKeepTestPlayFlows(app.g_bFromEditor.load() != 0 || app.system.Field(8) != 0);
   return true;
 }
 
@@ -160,19 +163,19 @@ bool StartFreeStage(cApp& app) {
                                                                           : data::ProjectFile(stage);
   if (std::filesystem::path newest = data::FindStageRevision(path); !newest.empty()) path = newest;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    std::string message = Format("「%s」の読み込みに失敗しました！", stage.c_str());
-    ReportLine(message);
-    ErrorBox(message);
+    std::string message = core::Format("「%s」の読み込みに失敗しました！", stage.c_str());
+    core::ReportLine(message);
+    core::ErrorBox(message);
     stage.clear();
     return true;
   }
-  if (!data::LoadStageFile(path, true, &data::PristineStage(), &data::StartHero())) {
+  if (!LoadStageFile(app.stage, path, true, &app.stage.pristine, &app.stage.startHero)) {
     app.startFailure = "the stage " + path.string() + " could not be loaded";
     return false;
   }
   app.bDirectStart = true;
-  app.scenes.m_nCurrentKind = SCENE_GAME;
-  app.scenes.m_nPreviousKind = SCENE_TITLE;
+  app.scenes.m_nCurrentKind = core::SCENE_GAME;
+  app.scenes.m_nPreviousKind = core::SCENE_TITLE;
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "core/custom_messages.h"
 #include "app/window_proc.h"
 #include "gfx/present_geometry.h"
 #include "platform/clock.h"
@@ -11,6 +11,7 @@
 namespace m4::app {
 
 namespace {
+// Process-wide: a signal handler can reach nothing else.
 volatile std::sig_atomic_t g_terminationRequested = 0;
 
 void OnTerminationSignal(int) { g_terminationRequested = 1; }
@@ -47,7 +48,7 @@ int MainMessageLoop(cApp& app) {
       // Another instance is taking over (or the user pressed Ctrl+C): close as
       // if the player had been asked and said yes.
       g_terminationRequested = 0;
-      queue.Post(WM_M4_CLOSE_NOW);
+      queue.Post(core::WM_M4_CLOSE_NOW);
     }
     backend.PumpEvents(queue);
     Message msg;

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "core/custom_messages.h"
 #include "app/editor_notice.h"
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "app/screenshots.h"
 #include "gfx/present_geometry.h"
 
@@ -17,11 +17,11 @@ namespace {
 bool ShouldAskToQuit(const cApp& app) {
   // A second close after a sub-loop was stopped was already answered.
   return !app.bDirectStart && !app.g_bFromEditor.load() && app.ini.IsWindowed() &&
-         app.scenes.m_nCurrentKind.load() != SCENE_TITLE && !app.m_bClosing.load();
+         app.scenes.m_nCurrentKind.load() != core::SCENE_TITLE && !app.m_bClosing.load();
 }
 
 void OnDestroy(cApp& app) {
-  Trace("WM_DESTROY");
+  core::Trace("WM_DESTROY");
   app.platform->Backend().DestroyMainWindow();
   if (app.g_bFromEditor.load()) NotifyEditor(1);
   app.platform->MainQueue().Post(WM_QUIT, 0);
@@ -84,11 +84,11 @@ const cRoute kRoutes[] = {
     {WM_GAME_PLAYSE, [](cApp& app, const Message& m) { return Hook(app.hooks.playSe, m); }},
     {WM_GAME_BGM, [](cApp& app, const Message& m) { return Hook(app.hooks.bgm, m); }},
     {WM_GAME_RESTORE, [](cApp& app, const Message& m) { return Hook(app.hooks.restore, m); }},
-    {WM_M4_MESSAGEBOX, [](cApp&, const Message& m) -> std::intptr_t {
-       const auto* request = reinterpret_cast<const cMessageBoxRequest*>(m.lParam);
-       return request ? ShowMessageHere(request->text, request->caption, request->buttons) : 0;
+    {core::WM_M4_MESSAGEBOX, [](cApp&, const Message& m) -> std::intptr_t {
+       const auto* request = reinterpret_cast<const core::cMessageBoxRequest*>(m.lParam);
+       return request ? core::ShowMessageHere(request->text, request->caption, request->buttons) : 0;
      }},
-    {WM_M4_CLOSE_NOW, [](cApp& app, const Message&) -> std::intptr_t {
+    {core::WM_M4_CLOSE_NOW, [](cApp& app, const Message&) -> std::intptr_t {
        CloseSequence(app, false);
        return 0;
      }},
@@ -108,7 +108,7 @@ void CloseSequence(cApp& app, bool ask) {
   if (ask && ShouldAskToQuit(app)) {
     SuspendAllThreads(app);
     const bool english = app.ini.nEnglish == 1;
-    int answer = ShowMessageHere(english ? "Would you like to quit?\n" : "終了しますか？\n",
+    int answer = core::ShowMessageHere(english ? "Would you like to quit?\n" : "終了しますか？\n",
                                  english ? "End confirmation" : "終了確認", platform::MsgBoxButtons::YesNo);
     ResumeAllThreads(app);
     if (answer != platform::IDYES) return;
@@ -121,20 +121,20 @@ void CloseSequence(cApp& app, bool ask) {
   }
 
   if (app.thPause.IsRunning() && !app.thPause.HasEnded()) {
-    Trace("WM_CLOSE thPause.m_hThread");
+    core::Trace("WM_CLOSE thPause.m_hThread");
     app.m_bClosing = 1;
     app.thPause.PostThreadMessage(WM_QUIT);
     return;
   }
 
-  Trace("WM_CLOSE 成功！");
+  core::Trace("WM_CLOSE 成功！");
   if (app.hooks.stopMusic) app.hooks.stopMusic();
   app.thLoad.Exit();
   app.thPause.Exit();
   app.thRanking.Exit();
-  Trace("thPause.Exit()");
+  core::Trace("thPause.Exit()");
   app.thGame.Exit();
-  Trace("thGame.Exit()");
+  core::Trace("thGame.Exit()");
   OnDestroy(app);
 }
 

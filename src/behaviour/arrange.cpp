@@ -104,7 +104,7 @@ int16_t* MoveField(data::cEdMove& m, eItemBinding b) {
 bool ReadVariable(stage::cChara& c, int source, int index, int32_t& v) {
   switch (source) {
     case 0: {
-      const std::vector<int32_t>& vars = CommonVariables();
+      const std::vector<int32_t>& vars = c.World().CommonVariables();
       if (index <= 0 || static_cast<size_t>(index) >= vars.size()) return false;
       v = vars[static_cast<size_t>(index)];
       return true;

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "behaviour/commands.h"
 #include "behaviour/flows.h"
 #include "behaviour/handlers.h"
@@ -114,6 +114,7 @@ EventHandler EventLikeHandler(int type) {
   }
 }
 
+// Once per kind for the whole run (a process-wide set), so the log is not flooded.
 void NotRunYet(int numbering, int type) {
   static std::mutex guard;
   static std::bitset<2 * kCharaCommandKinds> told;
@@ -123,7 +124,7 @@ void NotRunYet(int numbering, int type) {
     if (bit >= told.size() || told[bit]) return;
     told[bit] = true;
   }
-  app::TraceFormat("%s %d not run yet", numbering ? "event command" : "command", type);
+  core::TraceFormat("%s %d not run yet", numbering ? "event command" : "command", type);
 }
 
 int ExecuteCommand(stage::cChara& c, cRunCmd& rc) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/crt_random.h"
+#include "core/crt_random.h"
 
 namespace m4::behaviour {
 
@@ -35,12 +35,12 @@ int64_t RoundPercent(int64_t base, int64_t percent) {
   return n < 0 ? -q : q;
 }
 
-int32_t DrawBetween(int32_t a, int32_t b) {
+int32_t DrawBetween(core::cCrtRandom& random, int32_t a, int32_t b) {
   const int64_t lo = std::min(a, b), hi = std::max(a, b);
   // The span is taken in 64 bits: bounds of the full int32 range would make
   // hi - lo + 1 wrap to zero and divide by it.
   const int64_t span = hi - lo + 1;
-  return static_cast<int32_t>(lo + app::GameRandom().Next() % span);
+  return static_cast<int32_t>(lo + random.Next() % span);
 }
 
 }  // namespace m4::behaviour

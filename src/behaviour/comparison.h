@@ -3,6 +3,8 @@
 // conditions, arrangements and the status commands.
 #include <cstdint>
 
+#include "core/crt_random.h"
+
 namespace m4::behaviour {
 
 // Comparison operators of conditions (0..7); any other value never holds.
@@ -26,7 +28,7 @@ int64_t RoundPercent(int64_t base, int64_t percent);
 
 // An integer between a and b inclusive, in either order, from the game's
 // generator: lo + rand() mod (hi - lo + 1).
-int32_t DrawBetween(int32_t a, int32_t b);
+int32_t DrawBetween(core::cCrtRandom& random, int32_t a, int32_t b);
 
 struct cRange {
   int32_t lo = 0, hi = 0;

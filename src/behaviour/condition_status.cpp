@@ -26,7 +26,7 @@ std::optional<int> RightValue(const cCondArgs& a) {
   data::cCond& c = a.cond;
   switch (c.m_nRightType) {
     case RIGHT_CONSTANT: return c.m_nValue;
-    case RIGHT_RANDOM: return DrawBetween(c.m_nRandLow, c.m_nRandHigh);
+    case RIGHT_RANDOM: return DrawBetween(a.world.m_random, c.m_nRandLow, c.m_nRandHigh);
     case RIGHT_STATUS:
       return StatusOf(a, c.m_nRightWhose, c.m_nRightStatus, c.m_nRightIndex, {c.m_nRightCoord, c.m_nRightBase});
     case RIGHT_VARIABLE: {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/checked.h"
+#include "core/checked.h"
 #include "stage/chara.h"
 
 namespace m4::behaviour {
@@ -60,7 +60,7 @@ struct cCharaStatusEntry {
 };
 
 const cCharaStatusEntry kCharaTable[kCharaStatuses] = {
-    {[](const cReadArgs& a) -> std::optional<int> { return app::At(a.obj.m_v, a.varIndex); }, {-999999, 999999}},
+    {[](const cReadArgs& a) -> std::optional<int> { return core::At(a.obj.m_v, a.varIndex); }, {-999999, 999999}},
     {[](const cReadArgs& a) -> std::optional<int> { return a.obj.m_nHp; }, {0, 999999}},
     {[](const cReadArgs& a) -> std::optional<int> { return a.obj.m_nSp; }, {0, 999999}},
     {[](const cReadArgs& a) -> std::optional<int> { return a.obj.m_def.m_nMaxHp; }, {0, 999999}},

@@ -1,16 +1,11 @@
 // Kinds 1-3: a common, stage or character variable against the value field.
-#include "app/checked.h"
+#include "core/checked.h"
 #include "behaviour/comparison.h"
 #include "behaviour/condition_kinds.h"
 #include "behaviour/conditions.h"
 #include "stage/chara.h"
 
 namespace m4::behaviour {
-
-std::vector<int32_t>& CommonVariables() {
-  static std::vector<int32_t> vars(kCommonVariables, 0);
-  return vars;
-}
 
 stage::cChara* WhoseChara(stage::cChara* evaluated, int whose) {
   if (whose == kWhoseSelf) return evaluated;
@@ -19,8 +14,8 @@ stage::cChara* WhoseChara(stage::cChara* evaluated, int whose) {
 }
 
 int32_t* Variable(stage::cStageWorld& world, int kind, int index) {
-  if (kind == 0) return &app::At(CommonVariables(), index);
-  if (kind == 1) return &app::At(world.m_variables, index);
+  if (kind == 0) return &core::At(world.CommonVariables(), index);
+  if (kind == 1) return &core::At(world.m_variables, index);
   return nullptr;
 }
 
@@ -29,7 +24,7 @@ bool CheckVariableCond(const cCondArgs& a) {
   int32_t l;
   if (c.m_nKind == COND_CHARA_VAR) {
     if (!a.evaluated) return false;
-    l = app::At(a.evaluated->m_v, c.m_nIndex);
+    l = core::At(a.evaluated->m_v, c.m_nIndex);
   } else {
     l = *Variable(a.world, c.m_nKind == COND_COMMON_VAR ? 0 : 1, c.m_nIndex);
   }

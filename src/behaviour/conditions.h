@@ -7,8 +7,8 @@
 
 #include "data/behaviour_records.h"
 
-namespace m4::app {
-class cInputState;
+namespace m4::input {
+class cPadHistory;
 }
 namespace m4::stage {
 class cStageWorld;
@@ -17,10 +17,7 @@ class cChara;
 
 namespace m4::behaviour {
 
-inline constexpr int kCommonVariables = 1001;
-
-// The run's common variables (kept by the game progress between stages).
-std::vector<int32_t>& CommonVariables();
+inline constexpr int kCommonVariables = data::kCommonVariables;
 
 // One condition. `evaluated` may be null (item and stage-event lists); a
 // condition that needs it then fails.
@@ -40,7 +37,7 @@ bool CheckCommandConditions(stage::cStageWorld& world, data::cCondList* list, st
 // steps always match. `looseSequence` is System.dat field 42. With
 // `stillMatched` (the flow's key latch is set and the last check matched) a
 // match of the last step alone is enough.
-bool MatchKeySequence(const std::vector<data::cKeyStep>& steps, int tolerance, const app::cInputState& history,
+bool MatchKeySequence(const std::vector<data::cKeyStep>& steps, int tolerance, const input::cPadHistory& history,
                       bool heroFacingLeft, bool looseSequence, bool stillMatched = false);
 
 }  // namespace m4::behaviour

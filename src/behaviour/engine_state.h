@@ -86,7 +86,7 @@ struct cFlowInst {
 };
 
 // Everything the engine keeps per character (owned by the character).
-struct cCharaFlows {
+struct cCharaFlows final : stage::cCharaEngineState {
   std::vector<data::cFlow> flows;
   std::vector<cFlowInst> insts;
   std::array<uint8_t, kFlowGroups> groupBusy{};

@@ -2,7 +2,7 @@
 // game wait, vanishing, items, the base animation set, sounds and music.
 #include <algorithm>
 
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "behaviour/commands.h"
 #include "behaviour/handlers.h"
 #include "data/database.h"
@@ -17,7 +17,7 @@ int StageClear(stage::cChara& c, data::cFlowCmd& cmd) {
   stage::cStageWorld& w = c.World();
   // Where the run goes next (stage number or path, map position, entry) is
   // the run flow's to read from the command; here the stage ends.
-  app::TraceFormat("stage clear: mode %d stage %d", Param(cmd, 0), Param(cmd, 1));
+  core::TraceFormat("stage clear: mode %d stage %d", Param(cmd, 0), Param(cmd, 1));
   w.m_nStageEndRequest = 1;
   return 1;
 }
@@ -67,7 +67,7 @@ int TakeItem(stage::cChara& c, data::cFlowCmd& cmd) {
 int ChangeAnimeSet(stage::cChara& c, data::cFlowCmd& cmd) {
   const int set = Param(cmd, 0);
   const stage::cStageWorld& w = c.World();
-  const data::cDatabase& db = w.m_pDatabase ? *w.m_pDatabase : data::Database();
+  const data::cDatabase& db = w.Db();
   c.m_def.m_nAnimeSet = static_cast<int16_t>(std::clamp(set, -32768, 32767));
   c.m_anim.SetTable(stage::CharaAnimationTable(db, set));
   c.m_anim.Set(c.IsWalker() ? stage::ANIM_STAND : stage::ANIM_FLY, true);

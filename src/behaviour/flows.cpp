@@ -35,13 +35,13 @@ cFlowInst NewInstance(cCharaFlows& f) {
 
 void AttachFlows(stage::cChara& c, int clone) {
   c.m_pFlows = std::make_unique<cCharaFlows>();
-  c.m_pFlows->clone = clone;
+  static_cast<cCharaFlows&>(*c.m_pFlows).clone = clone;
   InstallFlows(c, c.m_def.m_Flows, false, 0);
 }
 
 cCharaFlows& Flows(stage::cChara& c) {
   if (!c.m_pFlows) AttachFlows(c, 0);
-  return *c.m_pFlows;
+  return static_cast<cCharaFlows&>(*c.m_pFlows);
 }
 
 void InstallFlows(stage::cChara& c, const std::vector<data::cFlow>& flows, bool insert, int position) {

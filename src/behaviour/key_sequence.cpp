@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/input_state.h"
+#include "input/input_state.h"
 #include "behaviour/conditions.h"
 
 namespace m4::behaviour {
@@ -17,16 +17,16 @@ enum eStepRule : int { STEP_ALL = 0, STEP_ANY = 1, STEP_ONLY_ONE = 2 };
 
 // Direction entries read for a hero facing left in a direction-relative
 // step: left and right, up-left and up-right, down-left and down-right trade places.
-constexpr int kMirroredDirection[app::kDirectionLogs] = {0, 2, 1, 3, 4, 7, 8, 5, 6, 9};
+constexpr int kMirroredDirection[input::kDirectionLogs] = {0, 2, 1, 3, 4, 7, 8, 5, 6, 9};
 
 struct cRun {
   int32_t state = 0;
   int64_t length = 0;  // frames left in the run from the cursor; 0 = no run there
 };
 
-cRun RunAt(const app::cEventLog& log, int64_t back) {
+cRun RunAt(const input::cEventLog& log, int64_t back) {
   if (back < 0) return {};
-  for (const app::cEventLogEntry& e : log) {
+  for (const input::cEventLogEntry& e : log) {
     if (back < e.m_nFrames) return {e.m_nState, e.m_nFrames - back};
     back -= e.m_nFrames;
   }
@@ -38,7 +38,7 @@ struct cStepResult {
   int64_t length = 0;
 };
 
-cStepResult MatchStep(const data::cKeyStep& step, const app::cInputState& in, bool facingLeft, int64_t back) {
+cStepResult MatchStep(const data::cKeyStep& step, const input::cPadHistory& in, bool facingLeft, int64_t back) {
   const bool mirror = step.m_nRelative && facingLeft;
   const size_t keys = std::min(step.m_Keys.size(), data::kKeyStepKeys);
   int total = 0, matched = 0;
@@ -48,9 +48,9 @@ cStepResult MatchStep(const data::cKeyStep& step, const app::cInputState& in, bo
     if (use == KEY_UNUSED) continue;
     ++total;
     const int k = static_cast<int>(j);
-    const app::cEventLog& log = k < app::kDirectionLogs
+    const input::cEventLog& log = k < input::kDirectionLogs
                                     ? in.m_aDirectionLog[static_cast<size_t>(mirror ? kMirroredDirection[k] : k)]
-                                    : in.m_aButtonLog[static_cast<size_t>(k - app::kDirectionLogs)];
+                                    : in.m_aButtonLog[static_cast<size_t>(k - input::kDirectionLogs)];
     const cRun run = RunAt(log, back);
     bool ok = false;
     if (use == KEY_PRESSED && run.state == 1 && run.length >= 1)
@@ -74,7 +74,7 @@ cStepResult MatchStep(const data::cKeyStep& step, const app::cInputState& in, bo
 
 }  // namespace
 
-bool MatchKeySequence(const std::vector<data::cKeyStep>& steps, int tolerance, const app::cInputState& history,
+bool MatchKeySequence(const std::vector<data::cKeyStep>& steps, int tolerance, const input::cPadHistory& history,
                       bool heroFacingLeft, bool looseSequence, bool stillMatched) {
   if (steps.empty()) return true;
   auto match = [&](size_t i, int64_t back) { return MatchStep(steps[i], history, heroFacingLeft, back); };

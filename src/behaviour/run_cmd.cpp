@@ -3,7 +3,7 @@
 // start and per-frame execution of one command.
 #include <algorithm>
 
-#include "app/checked.h"
+#include "core/checked.h"
 #include "behaviour/commands.h"
 #include "behaviour/flows.h"
 #include "behaviour/handlers.h"
@@ -35,7 +35,7 @@ int AnimLength(const stage::cChara& c, int anim) {
 }  // namespace
 
 int Param(const data::cFlowCmd& cmd, size_t i) {
-  return app::At(const_cast<std::vector<int32_t>&>(cmd.m_Params), static_cast<long long>(i));
+  return core::At(const_cast<std::vector<int32_t>&>(cmd.m_Params), static_cast<long long>(i));
 }
 
 void UnrollLoops(std::vector<data::cFlowCmd>& cmds) {

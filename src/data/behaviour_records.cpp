@@ -166,6 +166,7 @@ void UpgradeFlow(cDataRecord& r, cDataFile& file) {
   CheckCommands(f.m_Cmds);
 }
 
+// Process-wide: one rule for every definition loaded in this run.
 std::atomic<bool> g_bKeepTestPlayFlows{false};
 
 bool IsLoop(const cFlowCmd& c) {

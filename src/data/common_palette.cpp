@@ -64,6 +64,8 @@ void cCommonPalette::Validate() {
   for (cItemDef& i : m_Items) CheckDefinition(i, ctx);
 }
 
+// Process-wide: the project's common palette, loaded once at start-up; every
+// definition loaded later inherits through it.
 cCommonPalette& CommonPalette() {
   static cCommonPalette palette;
   return palette;

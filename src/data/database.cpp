@@ -235,6 +235,8 @@ const cRecordType& cDatabase::StaticType() {
   return t;
 }
 
+// Process-wide: the project's tables, read once at start-up; definitions loaded
+// afterwards inherit through them and the settings' upgrade clamps to them.
 cDatabase& Database() {
   static cDatabase db;
   return db;

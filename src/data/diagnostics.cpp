@@ -6,6 +6,7 @@
 namespace m4::data {
 
 namespace {
+// Process-wide: where the file formats report, set once by the program.
 cDiagnostics g_default;
 std::atomic<cDiagnostics*> g_sink{nullptr};
 }  // namespace

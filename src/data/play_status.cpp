@@ -37,7 +37,7 @@ std::vector<cFieldDesc> StatusFields() {
   std::vector<cFieldDesc> f;
   for (int n = 1; n <= kPlayStatusFields; ++n)
     f.push_back(Num(NumberedFieldName(n),
-                    cMemberAt<int32_t>{offsetof(cPlayStatus, m_aField) + static_cast<size_t>(n) * 4}, n == 28 ? -1 : 0,
+                    cMemberAt<int32_t>{M4_OFFSETOF(cPlayStatus, m_aField) + static_cast<size_t>(n) * 4}, n == 28 ? -1 : 0,
                     StatusFieldFrom(n)));
   f.push_back(Str("stagePath", M4_AT(cPlayStatus, m_strStagePath)));
   f.push_back(Str("stageName", M4_AT(cPlayStatus, m_strStageName), "", 724));

@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 namespace m4::data {
 
 namespace {
+// Process-wide: the project folder of the run, fixed at start-up; every loader
+// resolves the data's names against it.
 cPaths g_paths;
 
 const char* const kFolders[] = {

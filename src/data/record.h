@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <climits>
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -23,8 +24,14 @@
 
 // The tables locate members by offsetof. Records have a virtual table, which
 // makes offsetof "conditionally supported"; GCC and Clang support it for any
-// class without virtual bases, which records never have.
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// class without virtual bases, which records never have. The warning is
+// silenced for these uses only.
+#define M4_OFFSETOF(Cls, member)                                                             \
+  ([]() constexpr {                                                                          \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
+    return offsetof(Cls, member);                                                            \
+    _Pragma("GCC diagnostic pop")                                                            \
+  }())
 
 namespace m4::data {
 
@@ -203,7 +210,7 @@ struct cMemberAt {
   size_t offset;
 };
 #define M4_AT(Cls, member) \
-  ::m4::data::cMemberAt<std::remove_cvref_t<decltype(std::declval<Cls&>().member)>> { offsetof(Cls, member) }
+  ::m4::data::cMemberAt<std::remove_cvref_t<decltype(std::declval<Cls&>().member)>> { M4_OFFSETOF(Cls, member) }
 
 namespace detail {
 template <class T>

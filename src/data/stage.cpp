@@ -1,19 +1,14 @@
 #include "data/stage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "data/database.h"
-#include "data/diagnostics.h"
 #include "data/project_files.h"
 #include "platform/project_paths.h"
 #include "platform/text_encoding.h"
-#include "platform/thread.h"
 
 namespace m4::data {
 
@@ -70,9 +65,9 @@ std::vector<cFieldDesc> StageFields() {
     const char* name = NumberedFieldName(n);
     const size_t i = static_cast<size_t>(n);
     if (IsRealField(n))
-      f.push_back(Num(name, cMemberAt<double>{offsetof(cStage, m_aReal) + i * sizeof(double)}, 0, StageFieldFrom(n)));
+      f.push_back(Num(name, cMemberAt<double>{M4_OFFSETOF(cStage, m_aReal) + i * sizeof(double)}, 0, StageFieldFrom(n)));
     else
-      f.push_back(Num(name, cMemberAt<int32_t>{offsetof(cStage, m_aInt) + i * sizeof(int32_t)}, 0, StageFieldFrom(n)));
+      f.push_back(Num(name, cMemberAt<int32_t>{M4_OFFSETOF(cStage, m_aInt) + i * sizeof(int32_t)}, 0, StageFieldFrom(n)));
   }
   f.push_back(Str("name", M4_AT(cStage, m_strName)));
   f.push_back(Section("ranking", M4_AT(cStage, m_Ranking), 0, eResize::Keep));
@@ -232,74 +227,7 @@ void cStage::CopySettingsFrom(const cStage& other) {
   m_PlacedItems.clear();
 }
 
-// ---- loading ----
-
-namespace {
-
-std::mutex g_hookMutex;
-cStageLoadHooks g_hooks;
-std::atomic<bool> g_bLoaded{false};
-std::filesystem::path g_currentPath;
-
-cStageLoadHooks Hooks() {
-  std::lock_guard lock(g_hookMutex);
-  return g_hooks;
-}
-
-void Show(const std::string& utf8) {
-  Diagnostics().Report(utf8);
-  Diagnostics().ErrorBox(utf8);
-}
-
-std::string StageMessage(const char* fmtUtf8, const std::filesystem::path& path) {
-  std::string text = fmtUtf8;
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, PathForMessage(path));
-  return text;
-}
-
-void RequestClose(const cStageLoadHooks& hooks) {
-  if (hooks.requestClose) hooks.requestClose();
-}
-
-// Owned by the loader thread, which may outlive a caller that gave up on it.
-struct cLoadJob {
-  std::filesystem::path path;
-};
-
-uint32_t LoadRoutine(void* arg) {
-  std::unique_ptr<cLoadJob> job(static_cast<cLoadJob*>(arg));
-  // A failed load is never played, so the previous stage need not survive
-  // it; starting empty spares a copy of it.
-  WorkingStage() = cStage();
-  if (WorkingStage().LoadFromFile(job->path)) g_bLoaded = true;
-  return 0;
-}
-
-}  // namespace
-
-void SetStageLoadHooks(cStageLoadHooks hooks) {
-  std::lock_guard lock(g_hookMutex);
-  g_hooks = std::move(hooks);
-}
-
-cStage& WorkingStage() {
-  static cStage stage;
-  return stage;
-}
-
-cStage& PristineStage() {
-  static cStage stage;
-  return stage;
-}
-
-cCharaDef& StartHero() {
-  static cCharaDef hero;
-  return hero;
-}
-
-bool StageLoaded() { return g_bLoaded; }
-const std::filesystem::path& CurrentStagePath() { return g_currentPath; }
+// ---- finding and checking ----
 
 std::string StageFileName(int stage) {
   char buf[32];
@@ -329,69 +257,20 @@ std::filesystem::path FindStageRevision(const std::filesystem::path& path) {
   return {};
 }
 
-bool CheckStageEndMarker(const std::filesystem::path& path) {
+std::filesystem::path ResolveStagePath(const std::filesystem::path& given, bool bFindRevision) {
+  std::filesystem::path path = given;
+  if (given.native().find('\\') != std::string::npos) path = ProjectFile(given.native());
+  return bFindRevision ? FindStageRevision(path) : path;
+}
+
+bool HasStageEndMarker(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   int32_t version = 0;
-  if (!in || !in.read(reinterpret_cast<char*>(&version), 4)) return true;  // the load reports it
+  if (!in || !in.read(reinterpret_cast<char*>(&version), 4)) return true;
   if (static_cast<uint32_t>(version) > static_cast<uint32_t>(DATA_VERSION) || version < 174) return true;
   int32_t last = 0;
   in.seekg(-4, std::ios::end);
-  bool ok = in && in.read(reinterpret_cast<char*>(&last), 4) && last == kStageEndMarker;
-  if (ok) return true;
-  Show(StageMessage("ステージファイル %s が破損しています！", path));
-  RequestClose(Hooks());
-  return false;
-}
-
-bool LoadStageFile(const std::filesystem::path& given, bool bFindRevision, cStage* pPristine, cCharaDef* pHero) {
-  // Story stages come as project paths ("data\stg4\c01-1.stg4"): found in
-  // the project folder whatever the case of their names on disk.
-  std::filesystem::path path = given;
-  if (given.native().find('\\') != std::string::npos) path = ProjectFile(given.native());
-  if (bFindRevision) {
-    path = FindStageRevision(path);
-    if (path.empty()) return false;
-  }
-  std::error_code ec;
-  g_currentPath = path.is_absolute() ? std::filesystem::proximate(path, ec) : path;
-  if (ec) g_currentPath = path;
-
-  if (!CheckStageEndMarker(path)) return false;
-
-  const cStageLoadHooks hooks = Hooks();
-  g_bLoaded = false;
-  auto job = std::make_unique<cLoadJob>(cLoadJob{path});
-  platform::cThread thLoad("thLoad");
-  if (!thLoad.Create(&LoadRoutine, job.get())) {
-    Show(StageMessage("ステージファイル %s の読み込みに失敗しました！", path));
-    return false;
-  }
-  job.release();
-  // The window is served at least once per load, however quick the load.
-  for (;;) {
-    if (hooks.pump && !hooks.pump()) {
-      if (hooks.trace) hooks.trace("msg.message == WM_QUIT");
-      thLoad.Exit();
-      return false;
-    }
-    if (thLoad.HasEnded()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  thLoad.Wait();
-  if (!g_bLoaded) {
-    Show(StageMessage("ステージファイル %s の読み込みに失敗しました！", path));
-    return false;
-  }
-  cStage& stage = WorkingStage();
-  const int hero = stage.FindHero();
-  if (hero < 0) {
-    Show("主人公が配置されていないのでプレイできません！");
-    RequestClose(hooks);
-    return false;
-  }
-  if (pPristine) pPristine->CopySettingsFrom(stage);
-  if (pHero) *pHero = stage.m_PlacedCharas[static_cast<size_t>(hero)];
-  return true;
+  return in && in.read(reinterpret_cast<char*>(&last), 4) && last == kStageEndMarker;
 }
 
 }  // namespace m4::data

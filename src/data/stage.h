@@ -1,12 +1,9 @@
 #pragma once
 // The stage file (data\stg4\*.stg4_NNN): settings, ranking settings, removal
 // areas, the stage palette, the placed objects, background layers, names and
-// an end marker. LoadStageFile reads one on a loader thread while the caller
-// keeps its window alive.
-#include <atomic>
+// an end marker.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,41 +93,20 @@ class cStage : public tRecord<cStage> {
   bool m_bCheckOnSave = true;  // the data tool writes files exactly as described
 };
 
-// ---- loading ----
-
-// What LoadStageFile needs from the program around it. `pump` handles the
-// window messages waiting on the calling thread and returns false when it
-// met the quit message; `requestClose` posts a close request to the main
-// window; `trace` writes a line to the trace log.
-struct cStageLoadHooks {
-  std::function<bool()> pump;
-  std::function<void()> requestClose;
-  std::function<void(const std::string&)> trace;
-};
-void SetStageLoadHooks(cStageLoadHooks hooks);
-
-// The working stage of the run.
-cStage& WorkingStage();
-// The settings of the stage as loaded, put back into the working stage at
-// every set-up.
-cStage& PristineStage();
-// The hero's entry as the stage began, put back into the working stage at
-// every set-up.
-cCharaDef& StartHero();
-// Set by the loader thread when the working stage loaded completely.
-bool StageLoaded();
-// The path of the last stage load, relative to the current folder when it
-// was given absolute.
-const std::filesystem::path& CurrentStagePath();
+// ---- finding and checking ----
 
 // "c" + two digits + "-1.stg4" under data\stg4\: the revision search adds "_NNN".
 std::string StageFileName(int stage);
 // The highest revision "<stem>.stg4_NNN" that exists (names matched without
 // case), or empty.
 std::filesystem::path FindStageRevision(const std::filesystem::path& path);
-// False, after the damaged-file message and a close request, for a file of
-// version 174 or later whose last four bytes are not the end marker.
-bool CheckStageEndMarker(const std::filesystem::path& path);
-bool LoadStageFile(const std::filesystem::path& path, bool bFindRevision, cStage* pPristine, cCharaDef* pHero);
+// The file a stage load reads: a project path ("data\stg4\c01-1.stg4") found in
+// the project folder whatever the case of its names on disk, then, when asked,
+// its newest revision (empty when there is none).
+std::filesystem::path ResolveStagePath(const std::filesystem::path& given, bool bFindRevision);
+// False for a file of version 174 or later whose last four bytes are not the
+// end marker (a file cut short). A file whose version cannot be read passes:
+// its load reports it.
+bool HasStageEndMarker(const std::filesystem::path& path);
 
 }  // namespace m4::data

@@ -325,9 +325,6 @@ void UpgradeSystem(cDataRecord& r, cDataFile& file) {
   if (v < 672) sd.m_IniKeys[9] = MakeKey("English", 0, 0);
   if (v < 756) InsertShifting(sd.m_Texts, 22, Utf8ToCp932("マップへ戻る"));
   if (v < 842) sd.m_IniKeys[10] = MakeKey("Midi_DirectMusic", 0, 1);
-
-  // Music numbers index the Bgm table, which the player loads first.
-  if (Database().m_bLoaded) sd.ClampMusic(Database().m_Bgms.size());
 }
 
 std::vector<cFieldDesc> SystemFields() {
@@ -336,10 +333,10 @@ std::vector<cFieldDesc> SystemFields() {
   for (int n = 1; n <= kSystemFields; ++n) {
     const cSystemField& f = kFields[n - 1];
     if (IsByteField(n))
-      out.push_back(Num(f.name, cMemberAt<uint8_t>{offsetof(cSystemData, m_aTransColour) + static_cast<size_t>(n - 29)},
+      out.push_back(Num(f.name, cMemberAt<uint8_t>{M4_OFFSETOF(cSystemData, m_aTransColour) + static_cast<size_t>(n - 29)},
                         f.def, f.from));
     else
-      out.push_back(Num(f.name, cMemberAt<int32_t>{offsetof(cSystemData, m_aField) + static_cast<size_t>(n - 1) * 4},
+      out.push_back(Num(f.name, cMemberAt<int32_t>{M4_OFFSETOF(cSystemData, m_aField) + static_cast<size_t>(n - 1) * 4},
                         f.def, f.from));
   }
   out.push_back(Section("carryOver", M4_AT(cSystemData, m_CarryOver)));

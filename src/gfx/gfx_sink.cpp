@@ -14,6 +14,7 @@ void cGfxSink::ErrorBox(const std::string& utf8Text, const std::string& utf8Capt
 void cGfxSink::RequestClose() { std::fprintf(stderr, "[close request]\n"); }
 
 namespace {
+// Process-wide: where the one display device reports its failures.
 cGfxSink g_defaultSink;
 cGfxSink* g_sink = &g_defaultSink;
 

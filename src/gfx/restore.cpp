@@ -10,6 +10,7 @@ namespace m4::gfx {
 using namespace detail;
 
 namespace {
+// Process-wide: the restore hooks of the one display device.
 struct cHook {
   std::function<void()> lost, restore;
 };

@@ -11,6 +11,8 @@ namespace m4::gfx {
 namespace detail {
 
 namespace {
+// Process-wide: the one display device of the window, which the DD* calls address
+// as the game code always has.
 cGfxState g_state;
 cDeviceCaps g_caps;
 std::function<std::filesystem::path(const std::string&)> g_resolver;

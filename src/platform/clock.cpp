@@ -12,6 +12,7 @@ std::int64_t SteadyNs() {
       .count();
 }
 
+// Process-wide: there is one real clock.
 cRealClock& RealClock() {
   static cRealClock clock;
   return clock;

@@ -5,6 +5,7 @@
 namespace m4::platform {
 
 namespace {
+// Process-wide: the OS gives a process one main window and one event stream.
 std::atomic<cPlatform*> g_platform{nullptr};
 }
 

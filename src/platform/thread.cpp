@@ -6,6 +6,7 @@ namespace m4::platform {
 
 namespace {
 thread_local cThread* t_current = nullptr;
+// Process-wide: the owning program sets these hooks once, for every thread it makes.
 std::mutex g_hookMutex;
 std::function<void(const std::string&)> g_traceHook;
 std::function<void(const std::string&)> g_abandonHook;

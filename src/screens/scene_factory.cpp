@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include "app/app.h"
-#include "app/game_scene_link.h"
-#include "app/scene_manager.h"
+#include "core/scene_manager.h"
 #include "gfx/blit.h"
 #include "gfx/surface.h"
 
@@ -18,9 +16,9 @@ constexpr int kHeight = 480;
 // Stands in for a screen whose subsystem is not built yet: a coloured field with
 // a moving bar and one block per scene kind, so that switches are visible. The
 // fades darken through the grey ramp until the palette fades exist.
-class cPlaceholderScene final : public app::cPhasedScene {
+class cPlaceholderScene final : public core::cPhasedScene {
  public:
-  cPlaceholderScene(app::cSceneManager& manager, int kind) : cPhasedScene(manager, kind) {
+  cPlaceholderScene(core::cSceneManager& manager, int kind) : cPhasedScene(manager, kind) {
     SetPhases({[this] {
       ++m_nTick;
       m_nBrightness = 256;
@@ -45,13 +43,15 @@ class cPlaceholderScene final : public app::cPhasedScene {
 
 }  // namespace
 
-std::unique_ptr<app::cScene> MakeScene(app::cSceneManager& manager, int kind) {
-  if (kind == app::SCENE_GAME) {
-    auto scene = std::make_unique<stage::cGameScene>(manager);
-    if (app::cApp* a = app::CurrentApp()) scene->SetSource(app::GameSceneSource(*a));
-    return scene;
-  }
-  return std::make_unique<cPlaceholderScene>(manager, kind);
+core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource) {
+  return [gameSource = std::move(gameSource)](core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
+    if (kind == core::SCENE_GAME) {
+      auto scene = std::make_unique<stage::cGameScene>(manager);
+      if (gameSource) scene->SetSource(gameSource());
+      return scene;
+    }
+    return std::make_unique<cPlaceholderScene>(manager, kind);
+  };
 }
 
 }  // namespace m4::screens

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "behaviour/engine_state.h"
 #include "data/database.h"
 #include "stage/collision.h"
 
@@ -67,7 +66,7 @@ void cChara::Init(const data::cCharaDef& def, int serial, double x, double y) {
   m_bAutoScrollSync = def.m_nAutoScrollSync;
   if (def.m_nStartEffect && m_world.hooks.charaEffect)
     m_world.hooks.charaEffect(*this, def.m_nStartEffect, def.m_nStartEffectSource, def.m_nStartEffectValue, false);
-  const data::cDatabase& db = m_world.m_pDatabase ? *m_world.m_pDatabase : data::Database();
+  const data::cDatabase& db = m_world.Db();
   m_anim.SetTable(CharaAnimationTable(db, def.m_nAnimeSet));
   m_anim.Set(m_bFlying ? ANIM_FLY : ANIM_STAND, true);
 }

@@ -13,11 +13,13 @@
 #include "stage/anim_player.h"
 #include "stage/world.h"
 
-namespace m4::behaviour {
-struct cCharaFlows;
-}
-
 namespace m4::stage {
+
+// What the behaviour engine keeps per character. The stage only owns it, so
+// that it knows nothing of the engine's types.
+struct cCharaEngineState {
+  virtual ~cCharaEngineState() = default;
+};
 
 inline constexpr int kLifeUnlimited = 2147483647;
 inline constexpr int kParentSlot = 4;  // target slots 0..3, then the parent link
@@ -163,7 +165,7 @@ class cChara {
   // flow data
   std::array<int, 9> m_v{};  // v1..v8 at 1..8
   data::cCharaDef m_def;
-  std::unique_ptr<behaviour::cCharaFlows> m_pFlows;  // the behaviour engine's state, made on first use
+  std::unique_ptr<cCharaEngineState> m_pFlows;  // the behaviour engine's state, made on first use
   // knock-back
   double m_dImpactX = 0, m_dImpactY = 0, m_dPrevImpactY = 0;
   int m_bKnockedBack = 0;

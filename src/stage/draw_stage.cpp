@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "data/database.h"
-#include "data/project_state.h"
+#include "data/system_data.h"
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -93,7 +93,7 @@ void cGameScene::DrawChara(cChara& c, bool bFrozen) {
   gfx::DDSURFACEDATA* sheet = Surface(kFirstCharaSheet + (def.m_nPicture - 1) * 2 + (c.m_nDirection == 0 ? 1 : 0));
   if (!sheet) return;
   int cell = def.m_nPictureOffset + std::max(0, picture);
-  const auto& sets = (m_world.m_pDatabase ? *m_world.m_pDatabase : data::Database()).m_AnimeSets;
+  const auto& sets = m_world.Db().m_AnimeSets;
   if (def.m_nAnimeSet >= 0 && static_cast<size_t>(def.m_nAnimeSet) < sets.size()) {
     const data::cAnimeSet& set = sets[static_cast<size_t>(def.m_nAnimeSet)];
     if (def.m_nInvincible) cell += set.m_nInvincibleOffset;
@@ -154,7 +154,7 @@ void cGameScene::DrawTime(bool bTimeWarning) {
 }
 
 void cGameScene::DrawCaption() {
-  const auto& texts = data::SystemData().m_Texts;
+  const auto& texts = m_world.System().m_Texts;
   const size_t index = m_source.directPlay ? 27 : m_source.fromEditor ? 26 : texts.size();
   if (!m_source.font || !gfx::DDBackBuffer() || index >= texts.size() || texts[index].empty()) return;
   int w = 0, h = 0;

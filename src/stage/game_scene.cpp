@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "app/report_log.h"
-#include "app/scene_manager.h"
-#include "behaviour/engine_install.h"
+#include "core/report_log.h"
+#include "core/scene_manager.h"
 #include "gfx/blit.h"
 #include "gfx/game_surfaces.h"
 #include "gfx/surface.h"
@@ -16,14 +15,7 @@
 
 namespace m4::stage {
 
-namespace {
-cGameScene* g_pCurrent = nullptr;
-}  // namespace
-
-cGameScene* CurrentGameScene() { return g_pCurrent; }
-void SetCurrentGameScene(cGameScene* scene) { g_pCurrent = scene; }
-
-cGameScene::cGameScene(app::cSceneManager& manager) : cScene(manager) {
+cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
   m_aPhase = {&cGameScene::FadeIn,       &cGameScene::PhaseReady,    &cGameScene::PhasePlay,
               &cGameScene::PhasePause,   &cGameScene::PhaseStageEnd, &cGameScene::PhaseRetryMenu,
               &cGameScene::PhaseGameOver, &cGameScene::FadeOut};
@@ -31,17 +23,21 @@ cGameScene::cGameScene(app::cSceneManager& manager) : cScene(manager) {
   InstallHooks();
 }
 
-cGameScene::~cGameScene() {
-  if (g_pCurrent == this) g_pCurrent = nullptr;
+cGameScene::~cGameScene() = default;
+
+void cGameScene::SetSource(const cGameSceneSource& source) {
+  m_source = source;
+  m_world.m_pDatabase = source.database;
+  m_world.m_pSystem = source.system;
+  m_world.m_pCommonVariables = source.commonVariables;
 }
 
 void cGameScene::InstallHooks() {
   // The world records each request for the frame's trace and then calls these.
   m_world.hooks.playSound = [](int n) { platform::PostToMain(WM_GAME_PLAYSE, static_cast<std::uintptr_t>(n)); };
-  m_world.hooks.debugLog = [](const std::string& line) { app::Trace(line.c_str()); };
+  m_world.hooks.debugLog = [](const std::string& line) { core::Trace(line.c_str()); };
   // Music of a command goes to its own slot, 4.
   m_world.hooks.playMusic = [this](int number, int option) { m_manager.RequestMusic(number, option, 4); };
-  behaviour::InstallEngine(m_world);
 }
 
 void cGameScene::Frame() {
@@ -83,7 +79,7 @@ bool cGameScene::LoadPictures() {
                          !layers[static_cast<size_t>(i)].m_strFile.empty();
     infos[entry].szFile = picture ? layers[static_cast<size_t>(i)].m_strFile : std::string();
   }
-  const bool again = m_manager.m_nPreviousKind == app::SCENE_GAME;
+  const bool again = m_manager.m_nPreviousKind == core::SCENE_GAME;
   const std::vector<int> entries = again ? gfx::StageBackgroundEntries() : gfx::GameSurfaceEntries();
   return gfx::DDLoadSurfaces(m_source.surfaces->data(), entries.data(), static_cast<int>(entries.size()));
 }
@@ -91,7 +87,7 @@ bool cGameScene::LoadPictures() {
 void cGameScene::Begin() {
   m_anRankPos.fill(0);
   m_anRankValue.fill(0);
-  const bool again = m_manager.m_nPreviousKind == app::SCENE_GAME;
+  const bool again = m_manager.m_nPreviousKind == core::SCENE_GAME;
   if (!LoadPictures()) {
     platform::PostToMain(WM_CLOSE);
     m_nQuitRequest = 1;
@@ -122,7 +118,7 @@ void cGameScene::FadeOut() {
   m_nFadeCount = 0;
   if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, 0);
   m_manager.m_nCurrentKind = m_nReturnKind;
-  m_manager.m_nPreviousKind = app::SCENE_GAME;
+  m_manager.m_nPreviousKind = core::SCENE_GAME;
   m_manager.m_nFrameRate = 60;
   m_nPhase = -1;
 }
@@ -156,7 +152,7 @@ void cGameScene::PhasePause() {
 void cGameScene::PhaseStageEnd() {
   DrawStage(false, true, false, true);
   if (++m_nSubState >= kStageEndFrames) {
-    m_nReturnKind = m_source.directPlay ? app::SCENE_GAME : app::SCENE_WORLDMAP;
+    m_nReturnKind = m_source.directPlay ? core::SCENE_GAME : core::SCENE_WORLDMAP;
     EnterPhase(GS_FADE_OUT);
   }
 }
@@ -171,7 +167,7 @@ void cGameScene::PhaseRetryMenu() {
 void cGameScene::PhaseGameOver() {
   DrawStage(false, true, false, true);
   if (m_nSubState++ > 0 && m_bConfirmKey) {
-    m_nReturnKind = app::SCENE_TITLE;
+    m_nReturnKind = core::SCENE_TITLE;
     EnterPhase(GS_FADE_OUT);
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene.h"
+#include "core/scene.h"
 #include "stage/world.h"
 
 namespace m4::gfx {
@@ -50,6 +50,11 @@ struct cGameSceneSource {
   std::vector<gfx::DDSURFACEINFO>* infos = nullptr;
   gfx::cFont* font = nullptr;  // time display and caption line
   bool projectSwitches = true;  // take the System.dat switches from the project
+  // The project's tables and settings, and the run's common variables; null:
+  // the world's empty stand-ins.
+  const data::cDatabase* database = nullptr;
+  const data::cSystemData* system = nullptr;
+  std::vector<int32_t>* commonVariables = nullptr;
   int lives = kUnlimitedLives;
 };
 
@@ -64,9 +69,9 @@ enum eLoopResult : int {
 
 class cNpcPass;
 
-class cGameScene final : public app::cScene {
+class cGameScene final : public core::cScene {
  public:
-  explicit cGameScene(app::cSceneManager& manager);
+  explicit cGameScene(core::cSceneManager& manager);
   ~cGameScene() override;
 
   void Frame() override;
@@ -74,7 +79,7 @@ class cGameScene final : public app::cScene {
   void FadeIn() override;
   void FadeOut() override;
 
-  void SetSource(const cGameSceneSource& source) { m_source = source; }
+  void SetSource(const cGameSceneSource& source);
   const cGameSceneSource& Source() const { return m_source; }
   void SetStage(bool bLoadStage, bool bFromStart);
   void PlayFrame();
@@ -188,9 +193,5 @@ class cGameScene final : public app::cScene {
   std::vector<cNpcPass*> m_passes;           // passes over the character list now running
   std::array<std::vector<cNpc*>, kZLayers> m_drawLayers;  // this draw's characters by Z layer
 };
-
-// The game scene the manager runs, or null.
-cGameScene* CurrentGameScene();
-void SetCurrentGameScene(cGameScene* scene);
 
 }  // namespace m4::stage

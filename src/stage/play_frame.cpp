@@ -1,7 +1,7 @@
 // One frame of play: input, clocks, the sub-step loop and the frame's picture.
 #include <algorithm>
 
-#include "app/scene_manager.h"
+#include "core/scene_manager.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "stage/chara.h"
@@ -49,9 +49,8 @@ void cGameScene::PlayFrame() {
     m_nInputWord = 0;
 
   // The stage's view of the pad: direction number, histories and event logs.
-  app::cInputState& in = m_world.m_input;
-  in.m_nDirections = static_cast<uint16_t>(m_nInputWord & 0xFu);
-  in.m_nButtons = static_cast<uint16_t>((m_nInputWord >> app::kButtonShift) & app::kAllButtons);
+  input::cPadHistory& in = m_world.m_input;
+  in.SetPad(m_nInputWord);
   in.DirectionNumber();
   in.UpdateHistory();
   in.UpdateEventLogs();

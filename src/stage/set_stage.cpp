@@ -1,9 +1,9 @@
 // Stage set-up: the run-time world built from the working stage.
 #include <new>
 
-#include "app/crt_random.h"
-#include "app/report_log.h"
-#include "app/scene_manager.h"
+#include "core/crt_random.h"
+#include "core/report_log.h"
+#include "core/scene_manager.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -88,7 +88,7 @@ bool cGameScene::BuildBlockMap() {
     ok = false;
   }
   if (!ok) {
-    app::ErrorBox("メモリ不足により、ステージの初期設定に失敗しました！");
+    core::ErrorBox("メモリ不足により、ステージの初期設定に失敗しました！");
     platform::PostToMain(WM_CLOSE);
     return false;
   }
@@ -185,17 +185,17 @@ void cGameScene::StageStartTriggers() {
 }
 
 void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
-  app::TraceFormat("In SetStage bLoadStage = %d", bLoadStage ? 1 : 0);
+  core::TraceFormat("In SetStage bLoadStage = %d", bLoadStage ? 1 : 0);
   m_nFrameCounter = 0;
   EmptyLists();
   if (!m_source.working) return;
   data::cStage& stage = *m_source.working;
   m_world.m_pStage = &stage;
-  if (m_source.projectSwitches) m_world.LoadSwitchesFromProject();
+  if (m_source.projectSwitches) m_world.LoadSwitchesFrom(m_world.System());
   if (bLoadStage) RestoreWorkingStage();
 
   m_nSeed = m_source.seedFixed ? m_source.seed : platform::timeGetTime();
-  app::GameRandom().Seed(m_nSeed);
+  m_world.m_random.Seed(m_nSeed);
 
   StartMusic(bFromStart);
 
@@ -252,7 +252,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   StageStartTriggers();
   ActivationPass();
   m_nResultOption = stage.Field(30);
-  app::Trace("Out SetStage");
+  core::Trace("Out SetStage");
 }
 
 }  // namespace m4::stage

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "data/project_state.h"
+#include "data/behaviour_records.h"
+#include "data/database.h"
+#include "data/system_data.h"
 #include "stage/chara.h"
 
 namespace m4::stage {
@@ -23,11 +25,20 @@ cPhysics cPhysics::From(const data::cStage& stage) {
   return p;
 }
 
-cStageWorld::cStageWorld() = default;
+cStageWorld::cStageWorld() : m_ownCommonVariables(data::kCommonVariables, 0) {}
 cStageWorld::~cStageWorld() = default;
 
-void cStageWorld::LoadSwitchesFromProject() {
-  const data::cSystemData& sys = data::SystemData();
+const data::cDatabase& cStageWorld::Db() const {
+  static const data::cDatabase kNone;  // immutable: nothing to reset between worlds
+  return m_pDatabase ? *m_pDatabase : kNone;
+}
+
+const data::cSystemData& cStageWorld::System() const {
+  static const data::cSystemData kNone;  // immutable: nothing to reset between worlds
+  return m_pSystem ? *m_pSystem : kNone;
+}
+
+void cStageWorld::LoadSwitchesFrom(const data::cSystemData& sys) {
   for (int n = 1; n <= kSystemSwitches; ++n) m_aSystem[static_cast<size_t>(n - 1)] = sys.Field(n);
 }
 

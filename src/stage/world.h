@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/input_state.h"
+#include "core/crt_random.h"
+#include "input/input_state.h"
 #include "data/stage.h"
 #include "stage/block_map.h"
 #include "stage/scroll_axis.h"
 
 namespace m4::data {
 class cDatabase;
-}
+class cSystemData;
+}  // namespace m4::data
 
 namespace m4::behaviour {
 struct cFlowInst;
@@ -123,7 +125,15 @@ class cStageWorld {
     if (n >= 1 && n <= kSystemSwitches) m_aSystem[n - 1] = v;
   }
   // Copies the project settings' numeric fields.
-  void LoadSwitchesFromProject();
+  void LoadSwitchesFrom(const data::cSystemData& system);
+
+  // The project's tables and settings; a world built without them (a test of
+  // single routines) reads empty ones.
+  const data::cDatabase& Db() const;
+  const data::cSystemData& System() const;
+  // The run's common variables, kept by the run between stages; a world that was
+  // given none keeps its own.
+  std::vector<int32_t>& CommonVariables() { return m_pCommonVariables ? *m_pCommonVariables : m_ownCommonVariables; }
 
   // Characters by serial number (0 = none); null when it is gone.
   cChara* FindChara(int serial);
@@ -152,7 +162,11 @@ class cStageWorld {
   int Judge(const cBlockCell& cell, int group) const;
 
   data::cStage* m_pStage = nullptr;  // the working stage
-  const data::cDatabase* m_pDatabase = nullptr;  // null: the project's database
+  const data::cDatabase* m_pDatabase = nullptr;
+  const data::cSystemData* m_pSystem = nullptr;
+  std::vector<int32_t>* m_pCommonVariables = nullptr;
+  // The game's random numbers in the stage, seeded at set-up.
+  core::cCrtRandom m_random;
   cPhysics m_phys;
   std::array<int32_t, kSystemSwitches> m_aSystem{};
   cBlockMap m_map;
@@ -173,7 +187,7 @@ class cStageWorld {
   behaviour::cRunCmd* m_pCurrentCmd = nullptr;     // and the command being executed
   // The first player's pad as the stage sees it: histories and event logs
   // for the key sequences, the direction number for "入力方向".
-  app::cInputState m_input;
+  input::cPadHistory m_input;
   int m_nGameWait = 0;  // frames the whole game is still held by a command
   int m_nPendingStatus = 0;
   int m_nStageEndRequest = 0;
@@ -194,6 +208,7 @@ class cStageWorld {
   cHero* Hero() { return m_heroes.empty() ? nullptr : m_heroes.front().get(); }
 
  private:
+  std::vector<int32_t> m_ownCommonVariables;
   std::vector<cChara*> m_blockCharas;
   bool m_bBlockCharasValid = false;
 

@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "app/game_loop.h"
 #include "app/main_loop.h"
-#include "app/report_log.h"
+#include "core/report_log.h"
 #include "app/window_proc.h"
 #include "platform/clock.h"
 #include "support/process.h"
@@ -17,10 +17,9 @@ namespace {
 struct cTestPlayer {
   explicit cTestPlayer(platform::AnswerPolicy answer)
       : platform(platform::MakeHeadlessBackend(answer)) {
-    ReportOpen(dir.path() / "Report_Game.txt");
+    core::ReportOpen(dir.path() / "Report_Game.txt");
     app.platform = &platform;
     platform::Install(&platform);
-    InstallApp(&app);
     platform.MainQueue().SetOwner(std::this_thread::get_id());
     platform.MainQueue().SetHandler([this](const Message& m) { return WindowProc(app, m); });
     platform::cThread::SetWaitPumpHook([this] { platform.MainQueue().DispatchSent(); });
@@ -31,7 +30,6 @@ struct cTestPlayer {
   }
   ~cTestPlayer() {
     platform::cThread::SetWaitPumpHook(nullptr);
-    InstallApp(nullptr);
     platform::Install(nullptr);
   }
   int QuestionsAsked() const {
@@ -49,12 +47,12 @@ struct cTestPlayer {
 TEST(CloseSequence, QuitQuestionOnlyInAWindowOutsideTheTitleAndDirectPlay) {
   struct Case { int kind; bool directStart; bool fromEditor; int windowMode; bool asks; };
   const Case cases[] = {
-      {SCENE_WORLDMAP, false, false, 1, true},
-      {SCENE_GAME, false, false, 2, true},
-      {SCENE_TITLE, false, false, 1, false},
-      {SCENE_GAME, true, false, 1, false},
-      {SCENE_GAME, false, true, 1, false},
-      {SCENE_GAME, false, false, 0, false},  // full screen
+      {core::SCENE_WORLDMAP, false, false, 1, true},
+      {core::SCENE_GAME, false, false, 2, true},
+      {core::SCENE_TITLE, false, false, 1, false},
+      {core::SCENE_GAME, true, false, 1, false},
+      {core::SCENE_GAME, false, true, 1, false},
+      {core::SCENE_GAME, false, false, 0, false},  // full screen
   };
   for (const Case& c : cases) {
     cTestPlayer p(platform::AnswerPolicy::No);
@@ -88,7 +86,7 @@ std::uint32_t GameThreadWithPause(void* arg) {
 
 TEST(CloseSequence, CloseDuringAPauseLoopStopsItFirstThenEndsOnTheGameThreadsSecondClose) {
   cTestPlayer p(platform::AnswerPolicy::Yes);
-  p.app.scenes.m_nCurrentKind = SCENE_GAME;
+  p.app.scenes.m_nCurrentKind = core::SCENE_GAME;
   g_pauseRunning = false;
   ASSERT_TRUE(p.app.thGame.Create(&GameThreadWithPause, &p.app));
   while (!g_pauseRunning.load()) platform::SleepReal(1);
@@ -107,7 +105,7 @@ TEST(CloseSequence, CloseDuringAPauseLoopStopsItFirstThenEndsOnTheGameThreadsSec
 TEST(CloseSequence, MessageBoxFromAWorkerIsShownByTheMainThreadAndLogged) {
   cTestPlayer p(platform::AnswerPolicy::No);
   std::atomic<int> answer{-1};
-  std::thread worker([&] { answer = ShowMessage("続けますか？", "確認", platform::MsgBoxButtons::YesNo); });
+  std::thread worker([&] { answer = core::ShowMessage("続けますか？", "確認", platform::MsgBoxButtons::YesNo); });
   while (answer.load() == -1) {
     Message m;
     if (p.platform.MainQueue().Peek(m)) WindowProc(p.app, m);

@@ -46,7 +46,7 @@ TEST(Comparison, PercentRoundsHalvesAwayFromZero) {
 
 TEST_F(CondTest, VariableKindsReadTheirOwnArrays) {
   stage::cHero& hero = fx.MakeHero();
-  behaviour::CommonVariables()[1000] = 7;
+  fx.world.CommonVariables()[1000] = 7;
   world.m_variables[999] = 8;
   hero.m_v[8] = 9;
   auto var = [](int kind, int index, int value) {

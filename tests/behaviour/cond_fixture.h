@@ -31,7 +31,6 @@ struct CondTest : ::testing::Test {
   CondTest() {
     fx.Build();
     fx.world.m_variables.assign(1000, 0);
-    behaviour::CommonVariables().assign(behaviour::kCommonVariables, 0);
   }
   // Lvalues see what the evaluation writes back into the record.
   bool Check(data::cCond& c, stage::cChara* evaluated) { return behaviour::CheckCondition(fx.world, c, evaluated); }

@@ -4,8 +4,8 @@
 #include <set>
 #include <thread>
 
-#include "app/crt_random.h"
-#include "app/report_log.h"
+#include "core/crt_random.h"
+#include "core/report_log.h"
 #include "behaviour/condition_statuses.h"
 #include "cond_fixture.h"
 #include "platform/platform.h"
@@ -101,7 +101,7 @@ TEST_F(StatusTest, CharacterStatusesAndTheirFailures) {
 TEST_F(StatusTest, RightHandStatusesAndVariables) {
   npc.m_nHp = 7;
   hero.m_nHp = 9;
-  behaviour::CommonVariables()[12] = 9;
+  fx.world.CommonVariables()[12] = 9;
   world.m_variables[12] = 8;
   auto rightStatus = [](int whose, int status, int op, int mode) {
     return StatusCond(0, 1, op, 0, [=](data::cCond& c) {
@@ -166,8 +166,8 @@ TEST_F(StatusTest, PercentOfTheMaximumRoundsAndClamps) {
 }
 
 TEST_F(StatusTest, RandomRightValuesAreDrawnEachTimeAndKept) {
-  app::GameRandom().Seed(7);
-  app::cCrtRandom expected(7);
+  fx.world.m_random.Seed(7);
+  core::cCrtRandom expected(7);
   data::cCond c = StatusCond(5, 0, 1, 0, [](data::cCond& k) {
     k.m_nRightType = 1;
     k.m_nRandLow = 10;  // bounds in either order
@@ -216,7 +216,7 @@ TEST_F(StatusTest, SystemStatuses) {
 
 struct GuardedCondTest : CondTest {
   GuardedCondTest() : platform(platform::MakeHeadlessBackend(platform::AnswerPolicy::Yes)) {
-    app::ReportOpen(dir.path() / "Report_Game.txt");
+    core::ReportOpen(dir.path() / "Report_Game.txt");
     platform.MainQueue().SetOwner(std::this_thread::get_id());
     platform::Install(&platform);
   }

@@ -49,7 +49,6 @@ class EngineTest : public ::testing::Test {
     fx.Build();
     behaviour::InstallEngine(fx.world);
     fx.world.m_variables.assign(1000, 0);
-    behaviour::CommonVariables().assign(behaviour::kCommonVariables, 0);
   }
 
   stage::cNpc& Npc(std::vector<data::cFlow> flows, const std::function<void(data::cCharaDef&)>& adjust = nullptr) {

@@ -4,15 +4,15 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/input_state.h"
+#include "input/input_state.h"
 #include "behaviour/conditions.h"
 
 namespace m4::test {
 namespace {
 
-using app::DIR_DOWN;
-using app::DIR_LEFT;
-using app::DIR_RIGHT;
+using input::DIR_DOWN;
+using input::DIR_LEFT;
+using input::DIR_RIGHT;
 
 // Key entries: directions 0..9, then buttons from 10 ("no button").
 enum : int { K_LEFT = 1, K_RIGHT = 2, K_DOWN = 4, K_DOWN_LEFT = 6, K_DOWN_RIGHT = 8, K_B1 = 11, K_B2 = 12, K_B3 = 13 };
@@ -51,7 +51,7 @@ struct KeySequenceTest : ::testing::Test {
              bool loose = false, bool stillMatched = false) {
     return behaviour::MatchKeySequence(steps, tolerance, in, facingLeft, loose, stillMatched);
   }
-  app::cInputState in;
+  input::cPadHistory in;
 };
 
 TEST_F(KeySequenceTest, AOneFramePressMatchesOnlyInTheFrameTheKeyWentDown) {
@@ -89,7 +89,7 @@ TEST_F(KeySequenceTest, PressLengthsAndReleases) {
     EXPECT_EQ(Match({Step(cases[i].step)}), cases[i].matches) << "case " << i;
   EXPECT_TRUE(Match({})) << "no steps";
 
-  app::cInputState fresh;  // nothing recorded yet: no run of any length
+  input::cPadHistory fresh;  // nothing recorded yet: no run of any length
   EXPECT_FALSE(behaviour::MatchKeySequence({Step({{{K_B2, RELEASE}}})}, 0, fresh, false, false));
 }
 

@@ -220,7 +220,7 @@ class JumpTest : public EngineTest {
     return ground - top;
   }
   void Pad(stage::cHero& h, bool button1) {
-    app::cInputState& in = fx.world.m_input;
+    input::cPadHistory& in = fx.world.m_input;
     in.m_nButtons = button1 ? 1 : 0;
     in.UpdateHistory();
     in.UpdateEventLogs();

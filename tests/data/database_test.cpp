@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "data/project_files.h"
-#include "data_test_util.h"
+#include "support/data_test_util.h"
 
 namespace m4::data {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "data/common_palette.h"
 #include "data/definitions.h"
-#include "data_test_util.h"
-#include "stage_fixture.h"
+#include "support/data_test_util.h"
+#include "support/stage_fixture.h"
 
 namespace m4::data {
 namespace {

@@ -12,7 +12,7 @@
 #include "data/system_data.h"
 #include "data/user_data.h"
 #include "data/world_map.h"
-#include "data_test_util.h"
+#include "support/data_test_util.h"
 
 namespace m4::data {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/record.h"
-#include "data_test_util.h"
+#include "support/data_test_util.h"
 
 namespace m4::data {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "data/replay.h"
-#include "data_test_util.h"
-#include "stage_fixture.h"
+#include "support/data_test_util.h"
+#include "support/stage_fixture.h"
 
 namespace m4::data {
 namespace {

@@ -1,4 +1,4 @@
-// Stage files: image round trips, upgrades, validation and LoadStageFile.
+// Stage files: image round trips, upgrades, validation and the revision search.
 #include <gtest/gtest.h>
 
 #include "data/database.h"
@@ -6,8 +6,8 @@
 #include "data/project_files.h"
 #include "data/record_json.h"
 #include "data/stage.h"
-#include "data_test_util.h"
-#include "stage_fixture.h"
+#include "support/data_test_util.h"
+#include "support/stage_fixture.h"
 
 namespace m4::data {
 namespace {
@@ -16,21 +16,6 @@ using test::LoadImage;
 using test::SaveImage;
 
 std::string Image(cStage s, int32_t version = DATA_VERSION) { return SaveImage(s, version); }
-
-// Hooks that count pumps and close requests, installed for one test.
-struct cHooks {
-  int pumps = 0, closes = 0;
-  bool quit = false;
-  std::vector<std::string> traces;
-  cHooks() {
-    SetStageLoadHooks({[this] {
-                         ++pumps;
-                         return !quit;
-                       },
-                       [this] { ++closes; }, [this](const std::string& t) { traces.push_back(t); }});
-  }
-  ~cHooks() { SetStageLoadHooks({}); }
-};
 
 TEST(Stage, RichStageSurvivesSaveAndLoadWithEqualContents) {
   cStage rich = test::MakeRichStage();
@@ -249,112 +234,17 @@ TEST(Stage, TruncatedFilesFailToLoad) {
 TEST(StageFile, RevisionSearchTakesTheHighestSuffix) {
   test::cTempDir dir;
   test::SaveStage(dir, "c01-1.stg4_002", test::MakeStage());
-  cStage ten = test::MakeStage();
-  ten.Field(1) = 44;
-  test::SaveStage(dir, "C01-1.STG4_010", ten);
+  test::SaveStage(dir, "C01-1.STG4_010", test::MakeStage());
   EXPECT_EQ(FindStageRevision(dir / "c01-1.stg4").filename(), "C01-1.STG4_010");
   EXPECT_EQ(FindStageRevision(dir / "c02-1").filename(), "");
   EXPECT_EQ(StageFileName(1), "c01-1.stg4");
 
-  test::cCapture seen;
-  cHooks hooks;
-  ASSERT_TRUE(LoadStageFile(dir / "c01-1.stg4", true, nullptr, nullptr));
-  EXPECT_EQ(WorkingStage().Width(), 44);
-  EXPECT_FALSE(LoadStageFile(dir / "c09-1.stg4", true, nullptr, nullptr));
-  EXPECT_TRUE(seen.boxes.empty());  // the caller reports a missing stage
-
   // A story stage named by its project path, folders in another case on disk.
   std::filesystem::create_directories(dir / "Data" / "STG4");
-  test::SaveStage(dir, "Data/STG4/c03-1.stg4_001", ten);
+  test::SaveStage(dir, "Data/STG4/c03-1.stg4_001", test::MakeStage());
   InitPaths(dir.path());
-  EXPECT_TRUE(LoadStageFile("data\\stg4\\" + StageFileName(3), true, nullptr, nullptr));
+  EXPECT_EQ(ResolveStagePath("data\\stg4\\" + StageFileName(3), true).filename(), "c03-1.stg4_001");
   InitPaths(".");
-}
-
-TEST(StageFile, EndMarkerIsCheckedFromVersion174) {
-  test::cTempDir dir;
-  for (int32_t version : {173, 174}) {
-    SCOPED_TRACE(version);
-    std::string bytes = Image(test::MakeStage(), version);
-    bytes.back() = 0;
-    dir.Write("s.stg4_000", bytes);
-    test::cCapture seen;
-    cHooks hooks;
-    const bool ok = LoadStageFile(dir / "s.stg4_000", false, nullptr, nullptr);
-    if (version == 173) {
-      EXPECT_TRUE(ok);
-      EXPECT_TRUE(seen.boxes.empty());
-    } else {
-      EXPECT_FALSE(ok);
-      ASSERT_EQ(seen.boxes.size(), 1u);
-      EXPECT_EQ(seen.boxes[0], "ステージファイル " + (dir / "s.stg4_000").string() + " が破損しています！");
-      EXPECT_EQ(hooks.closes, 1);
-    }
-  }
-}
-
-TEST(StageFile, FailuresShowTheirMessages) {
-  test::cTempDir dir;
-  cStage noHero = test::MakeStage();
-  noHero.m_PlacedCharas[0].m_nKind = 1;
-  test::SaveStage(dir, "nohero.stg4_000", noHero);
-  std::string cut = Image(test::MakeStage(), 172);
-  dir.Write("short.stg4_000", cut.substr(0, cut.size() / 2));
-  std::string newer = Image(test::MakeStage());
-  newer[0] = static_cast<char>(0x89), newer[1] = 0x03;  // 905
-  dir.Write("newer.stg4_000", newer);
-
-  struct Case {
-    const char* file;
-    std::string box;
-    int closes;
-  } cases[] = {
-      {"nohero.stg4_000", "主人公が配置されていないのでプレイできません！", 1},
-      {"short.stg4_000", "ステージファイル " + (dir / "short.stg4_000").string() + " の読み込みに失敗しました！", 0},
-      {"newer.stg4_000", "ステージファイル " + (dir / "newer.stg4_000").string() + " の読み込みに失敗しました！", 0},
-      {"missing.stg4_000", "ステージファイル " + (dir / "missing.stg4_000").string() + " の読み込みに失敗しました！", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    test::cCapture seen;
-    cHooks hooks;
-    EXPECT_FALSE(LoadStageFile(dir / c.file, false, nullptr, nullptr));
-    EXPECT_EQ(seen.boxes, std::vector<std::string>{c.box});
-    EXPECT_EQ(hooks.closes, c.closes);
-  }
-}
-
-TEST(StageFile, LoadPumpsMessagesAndFillsPristineAndHeroCopies) {
-  test::cTempDir dir;
-  const auto path = test::SaveStage(dir, "c01-1.stg4_000", test::MakeRichStage());
-  test::cCapture seen;
-  cHooks hooks;
-  cStage pristine = test::MakeStage();
-  cCharaDef hero;
-  ASSERT_TRUE(LoadStageFile(std::filesystem::absolute(path), false, &pristine, &hero));
-  EXPECT_TRUE(StageLoaded());
-  EXPECT_GE(hooks.pumps, 1);
-  EXPECT_FALSE(CurrentStagePath().is_absolute());
-  EXPECT_EQ(std::filesystem::weakly_canonical(CurrentStagePath()), std::filesystem::weakly_canonical(path));
-  EXPECT_EQ(pristine.Width(), 30);
-  EXPECT_EQ(pristine.m_strName, WorkingStage().m_strName);
-  EXPECT_EQ(pristine.m_Layers.size(), 2u);
-  EXPECT_EQ(pristine.m_Ranking, WorkingStage().m_Ranking);
-  EXPECT_EQ(pristine.m_Rects[2].m_aMargin[1], 3);
-  EXPECT_TRUE(pristine.m_Blocks.empty() && pristine.m_PlacedCharas.empty() && pristine.m_PlacedItems.empty());
-  EXPECT_EQ(hero.m_nX, 2);
-  EXPECT_EQ(hero.m_Flows.size(), 1u);
-}
-
-TEST(StageFile, QuitWhileLoadingEndsTheLoad) {
-  test::cTempDir dir;
-  const auto path = test::SaveStage(dir, "c01-1.stg4_000", test::MakeRichStage());
-  test::cCapture seen;
-  cHooks hooks;
-  hooks.quit = true;
-  EXPECT_FALSE(LoadStageFile(path, false, nullptr, nullptr));
-  EXPECT_EQ(hooks.traces, std::vector<std::string>{"msg.message == WM_QUIT"});
-  EXPECT_TRUE(seen.boxes.empty());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "data/system_data.h"
-#include "data_test_util.h"
+#include "support/data_test_util.h"
 
 namespace m4::data {
 namespace {
@@ -133,13 +133,10 @@ TEST(SystemData, MusicNumbersOutsideTheBgmTableBecomeZero) {
   cSystemData stored;
   stored.m_Music = {0, 3, 4, -1};
   std::string file = test::SaveImage(stored);
-  cDatabase& db = Database();
-  db.m_Bgms.resize(4);
-  db.m_bLoaded = true;
   cSystemData loaded;
   ASSERT_TRUE(test::LoadImage(loaded, file));
+  loaded.ClampMusic(4);
   EXPECT_EQ(loaded.m_Music, (std::vector<int32_t>{0, 3, 0, 0}));
-  db = cDatabase();
 }
 
 }  // namespace

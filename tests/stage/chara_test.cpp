@@ -2,7 +2,7 @@
 // serial, death, the movement-type switch and waking up.
 #include <gtest/gtest.h>
 
-#include "data/project_state.h"
+#include "data/system_data.h"
 #include "stage/world_fixture.h"
 
 namespace m4::stage {
@@ -33,12 +33,10 @@ TEST(Chara, PhysicsNeverDividesByZeroFromStageValues) {
 }
 
 TEST(Chara, WorldTakesTheProjectSwitchesAndCollectsSoundsAndLogLines) {
-  data::cSystemData& sys = data::SystemData();
-  const int32_t saved = sys.Field(53);
+  data::cSystemData sys;
   sys.SetField(53, 1);
   cStageWorld w;
-  w.LoadSwitchesFromProject();
-  sys.SetField(53, saved);
+  w.LoadSwitchesFrom(sys);
   EXPECT_TRUE(w.Switch(53));
   EXPECT_FALSE(w.Switch(0));
   EXPECT_FALSE(w.Switch(kSystemSwitches + 1));

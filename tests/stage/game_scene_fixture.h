@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/scene_manager.h"
+#include "behaviour/engine_install.h"
+#include "core/scene_manager.h"
 #include "data/database.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
@@ -19,15 +20,7 @@ namespace m4::test {
 // the cell's bottom, flyers 24 x 24) and a hero with HP.
 inline data::cStage PlayableStage() {
   data::cStage s = MakeMinimalStage();
-  const int boxes[][6] = {{36, 37, 48, 24, 30, 1}, {38, 39, 49, 24, 24, 0}, {60, 61, 70, 24, 30, 1},
-                          {62, 63, 71, 24, 24, 0}, {40, 41, 50, 20, 26, 1}, {42, 43, 51, 20, 20, 0},
-                          {64, 65, 72, 20, 26, 1}, {66, 67, 73, 20, 20, 0}, {44, 45, 0, 16, 16, 0},
-                          {68, 69, 0, 16, 16, 0},  {46, 47, 0, 24, 30, 0}};
-  for (const auto& b : boxes) {
-    s.Field(b[0]) = b[3];
-    s.Field(b[1]) = b[4];
-    if (b[2]) s.Field(b[2]) = b[5];
-  }
+  SetStandardBoxes(s);
   s.m_PlacedCharas.front().m_nMaxHp = 10;
   s.RecomputeDerived();
   return s;
@@ -44,6 +37,7 @@ class GameSceneTest : public ::testing::Test {
     pristine.CopySettingsFrom(stage);
     if (stage.FindHero() >= 0) startHero = stage.m_PlacedCharas[static_cast<size_t>(stage.FindHero())];
     scene = std::make_unique<stage::cGameScene>(manager);
+    behaviour::InstallEngine(scene->World());
     stage::cGameSceneSource src;
     src.working = &stage;
     src.pristine = &pristine;
@@ -53,9 +47,9 @@ class GameSceneTest : public ::testing::Test {
     src.projectSwitches = false;
     src.directPlay = true;
     src.editorTestPlay = true;
+    src.database = &database;
     scene->SetSource(src);
     for (auto [n, v] : switches) scene->World().SetSwitch(n, v);
-    scene->World().m_pDatabase = &database;
     return *scene;
   }
 
@@ -82,7 +76,7 @@ class GameSceneTest : public ::testing::Test {
 
   int Count(const std::vector<int>& v, int n) { return static_cast<int>(std::count(v.begin(), v.end(), n)); }
 
-  app::cSceneManager manager;
+  core::cSceneManager manager;
   data::cStage stage;
   data::cStage pristine;
   data::cCharaDef startHero;

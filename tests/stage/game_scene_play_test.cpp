@@ -90,7 +90,7 @@ TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
   s.SetStage(false, true);
   s.SetPhase(stage::GS_PLAY);
   manager.m_nFadeLength = 4;
-  manager.m_nCurrentKind = app::SCENE_GAME;
+  manager.m_nCurrentKind = core::SCENE_GAME;
   const std::vector<int> sounds = RunFrames(s, 3);
   EXPECT_EQ(Count(sounds, 14), 1);
   EXPECT_EQ(s.Phase(), stage::GS_STAGE_END);
@@ -100,7 +100,7 @@ TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
   EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
   RunFrames(s, 4);
   EXPECT_EQ(s.Phase(), -1) << "the next activation enters through Begin";
-  EXPECT_EQ(manager.m_nPreviousKind, app::SCENE_GAME);
+  EXPECT_EQ(manager.m_nPreviousKind, core::SCENE_GAME);
   EXPECT_EQ(manager.m_nFrameRate, 60);
 }
 
@@ -112,7 +112,7 @@ TEST_F(GameSceneTest, GameOverWaitsForTheConfirmKey) {
   src.directPlay = false;
   src.lives = 1;
   s.SetSource(src);
-  manager.m_nPreviousKind = app::SCENE_TITLE;
+  manager.m_nPreviousKind = core::SCENE_TITLE;
   manager.m_nFadeLength = 1;
   s.Frame();  // Begin takes the one life
   EXPECT_EQ(s.Lives(), 0);
@@ -123,7 +123,7 @@ TEST_F(GameSceneTest, GameOverWaitsForTheConfirmKey) {
   s.m_bConfirmKey = true;
   RunFrames(s, 1);
   EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
-  EXPECT_EQ(s.ReturnKind(), app::SCENE_TITLE);
+  EXPECT_EQ(s.ReturnKind(), core::SCENE_TITLE);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Stage set-up: placement of copies, the block map, the hero's entry, the
 // removal flags and the sub-step marks.
-#include "app/crt_random.h"
+#include "core/crt_random.h"
 #include "game_scene_fixture.h"
 
 namespace m4::test {
@@ -155,7 +155,7 @@ TEST_F(GameSceneTest, SetUpSeedsTheGameGeneratorAndSetsTheFrameRate) {
   stage.Field(13) = 30;
   Scene().SetStage(false, true);
   EXPECT_EQ(scene->Seed(), 7u);
-  EXPECT_EQ(app::GameRandom().State(), 7u);
+  EXPECT_EQ(scene->World().m_random.State(), 7u);
   EXPECT_EQ(manager.m_nFrameRate, 30);
 }
 

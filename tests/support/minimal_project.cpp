@@ -12,6 +12,19 @@ void MakeMinimalProject(const std::filesystem::path& dir) {
   if (!data::WriteNewProject(dir, "Minimal", error)) throw std::runtime_error("cannot write " + error);
 }
 
+void SetStandardBoxes(data::cStage& s) {
+  // width field, height field, bottom-alignment field, width, height, aligned
+  const int boxes[][6] = {{36, 37, 48, 24, 30, 1}, {38, 39, 49, 24, 24, 0}, {60, 61, 70, 24, 30, 1},
+                          {62, 63, 71, 24, 24, 0}, {40, 41, 50, 20, 26, 1}, {42, 43, 51, 20, 20, 0},
+                          {64, 65, 72, 20, 26, 1}, {66, 67, 73, 20, 20, 0}, {44, 45, 0, 16, 16, 0},
+                          {68, 69, 0, 16, 16, 0},  {46, 47, 0, 24, 30, 0}};
+  for (const auto& b : boxes) {
+    s.Field(b[0]) = b[3];
+    s.Field(b[1]) = b[4];
+    if (b[2]) s.Field(b[2]) = b[5];
+  }
+}
+
 data::cStage MakeMinimalStage() {
   data::cStage s;
   s.Field(1) = 30;  // width in blocks

@@ -1,0 +1,40 @@
+#include "core/frame_pacing.h"
+
+namespace m4::core {
+
+bool cTimerPacer::Check(std::uint32_t now, int rate) {
+  if (!m_started) {
+    m_started = true;
+    m_dueMs = now;
+  }
+  // A rate of 0 or less comes only from bad stage data; run unpaced rather than divide by it.
+  if (rate <= 0) return true;
+  if (static_cast<std::int32_t>(now - m_dueMs) < 0) return false;
+  m_dueMs = now + static_cast<std::uint32_t>(1000 / rate);
+  return true;
+}
+
+void cTimerPacer::Pace(platform::cClock& clock, int rate) {
+  while (!Check(clock.NowMs(), rate)) clock.SleepMs(1);
+}
+
+double cSecondSchedule::DueMs() const {
+  return static_cast<double>(m_secondStart) + static_cast<double>(m_frame) * 1000.0 / static_cast<double>(m_rate);
+}
+
+void cSecondSchedule::Pace(platform::cClock& clock, int rate) {
+  if (rate <= 0) return;
+  if (!m_started) {
+    m_started = true;
+    m_secondStart = clock.NowMs();
+    m_frame = 0;
+  }
+  m_rate = rate;
+  while (static_cast<double>(clock.NowMs()) < DueMs()) clock.SleepMs(1);
+  if (++m_frame >= rate) {
+    m_frame = 0;
+    m_secondStart = clock.NowMs();
+  }
+}
+
+}  // namespace m4::core

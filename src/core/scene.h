@@ -1,0 +1,65 @@
+#pragma once
+// Scenes: one object per screen of the game. Every scene but the stage is run
+// as a table of phases whose first entry fades in and whose last fades out.
+#include <functional>
+#include <vector>
+
+namespace m4::core {
+
+class cSceneManager;
+
+enum eSceneKind : int {
+  SCENE_TITLE = 0,
+  SCENE_WORLDMAP = 1,
+  SCENE_MAPMENU = 2,
+  SCENE_CHALLENGE = 3,
+  SCENE_GAME = 4,
+  SCENE_OPTION = 5,
+  SCENE_KINDS = 6,
+};
+
+class cScene {
+ public:
+  explicit cScene(cSceneManager& manager) : m_manager(manager) {}
+  virtual ~cScene() = default;
+  virtual void Frame() {}
+  virtual void Begin() {}
+  virtual void FadeIn() {}
+  virtual void FadeOut() {}
+
+ protected:
+  cSceneManager& m_manager;
+};
+
+// The common frame of the menu-like scenes: input, Begin on the first frame, then
+// the current phase.
+class cPhasedScene : public cScene {
+ public:
+  cPhasedScene(cSceneManager& manager, int ownKind);
+  void Frame() override;
+  // Fade phases counted in frames over the manager's fade length. The brightness
+  // (0..256) is what the drawing uses until the palette fades take over.
+  void FadeIn() override;
+  void FadeOut() override;
+
+  int Phase() const { return m_nPhase; }
+  int Brightness() const { return m_nBrightness; }
+
+ protected:
+  // Sets the scene's own phases; the table becomes FadeIn, own..., FadeOut.
+  void SetPhases(std::vector<std::function<void()>> ownPhases);
+  int LastPhase() const { return static_cast<int>(m_aPhase.size()) - 1; }
+  // Draws the scene's picture; called by the fade phases.
+  virtual void Draw() {}
+  // Starts the fade-out towards `kind`.
+  void LeaveTo(int kind);
+
+  int m_nOwnKind;
+  int m_nPhase = -1;
+  int m_nSubState = 0;
+  int m_nFadeCount = 0;
+  int m_nBrightness = 0;
+  std::vector<std::function<void()>> m_aPhase;
+};
+
+}  // namespace m4::core

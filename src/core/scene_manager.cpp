@@ -1,0 +1,95 @@
+#include "core/scene_manager.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "core/report_log.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+
+namespace m4::core {
+
+void RunCatchingThrownText(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const char* text) {
+    TraceAndClose("%s", text);
+  } catch (const std::string& text) {
+    TraceAndClose("%s", text.c_str());
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  } catch (const std::exception& e) {
+    TraceAndClose("%s", e.what());
+  }
+}
+
+cSceneManager::cSceneManager() = default;
+cSceneManager::~cSceneManager() = default;
+
+cScene* cSceneManager::Scene(int kind) const {
+  if (kind < 0 || kind >= SCENE_KINDS) return nullptr;
+  return m_apScene[static_cast<std::size_t>(kind)].get();
+}
+
+bool cSceneManager::RunFrame() {
+  platform::cClock& clock = Clock();
+  if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(clock, m_nFrameRate);
+  m_stats.ResetTimeBase();
+
+  if (!m_bDirect3D && m_hooks.restoreSurfaces && !m_hooks.restoreSurfaces()) return false;
+  if (m_hooks.sampleInput) m_hooks.sampleInput();
+
+  RunCatchingThrownText([this] { SwitchTo(m_nCurrentKind); });
+  if (cScene* scene = CurrentScene()) scene->Frame();
+
+  m_nFps = m_stats.FramesPerSecond(1);
+  m_nWorkTime = m_stats.FrameTime(true);
+  if (m_hooks.publishFps && Scene(SCENE_GAME)) m_hooks.publishFps(m_nFps);
+
+  if (m_nShowFps != 0) {
+    int average = m_stats.PushWorkTime(m_nWorkTime);
+    if (m_hooks.drawFpsText) m_hooks.drawFpsText(m_nFps, average);
+  }
+
+  Present();
+  return true;
+}
+
+void cSceneManager::SwitchTo(int kind) {
+  for (int k = 0; k < SCENE_KINDS; ++k)
+    if (k != kind) m_apScene[static_cast<std::size_t>(k)].reset();
+  if (kind < 0 || kind >= SCENE_KINDS) return;
+  auto& slot = m_apScene[static_cast<std::size_t>(kind)];
+  if (slot) return;
+  try {
+    if (m_factory) slot = m_factory(*this, kind);
+  } catch (const std::bad_alloc&) {
+    slot.reset();
+    OutOfMemory();
+    return;
+  }
+  if (slot && m_hooks.sceneCreated) m_hooks.sceneCreated(slot.get());
+}
+
+void cSceneManager::Present() {
+  // The frame is shown by the main thread, whose vertical sync cannot hold this
+  // thread back, so the schedule paces every frame, vertical sync or not.
+  if (m_bDirect3D) m_schedule.Pace(Clock(), m_nFrameRate);
+  if (!m_hooks.frameSource) return;
+  platform::cFrameView view = m_hooks.frameSource();
+  if (platform::cPlatform* p = platform::Current()) p->Frames().Submit(view);
+}
+
+void cSceneManager::RequestMusic(int number, int keep, int screen) {
+  if (number != 0 && keep != 0 && number == m_nLastMusic && m_nLastMusicKeep != 0) return;
+  m_nLastMusic = number;
+  m_nLastMusicKeep = keep;
+  platform::SendToMain(WM_GAME_BGM, static_cast<std::uintptr_t>(screen), 0);
+}
+
+void cSceneManager::ReleaseAll() {
+  for (auto& s : m_apScene) s.reset();
+}
+
+}  // namespace m4::core

@@ -1,0 +1,85 @@
+#pragma once
+// The scene manager: the one object the frame loop drives. A frame paces
+// itself, samples input, switches scene when the current kind changed, runs the
+// scene, measures, and presents the finished picture.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "core/frame_pacing.h"
+#include "core/frame_stats.h"
+#include "core/scene.h"
+#include "platform/frame_handoff.h"
+
+namespace m4::core {
+
+class cSceneManager {
+ public:
+  using Factory = std::function<std::unique_ptr<cScene>(cSceneManager&, int kind)>;
+  // Hooks filled by the subsystems that own the steps.
+  struct cHooks {
+    std::function<bool()> restoreSurfaces;                 // false: a lost surface could not be restored
+    std::function<void()> sampleInput;                     // first player's input state
+    std::function<void()> menuInput;                       // the same pad switched to menu repeat
+    std::function<platform::cFrameView()> frameSource;     // the finished back surface
+    std::function<void(int fps, int average)> drawFpsText; // the frame-rate text
+    std::function<void(int fps)> publishFps;               // the game scene's copy of the figure
+    std::function<void(cScene*)> sceneCreated;             // a new scene object exists (kind 4: the game scene)
+  };
+
+  cSceneManager();
+  ~cSceneManager();
+
+  bool RunFrame();
+  void SwitchTo(int kind);
+  void Present();
+  void RequestMusic(int number, int keep, int screen);
+  void ReleaseAll();
+
+  void SetFactory(Factory factory) { m_factory = std::move(factory); }
+  cHooks& Hooks() { return m_hooks; }
+  void SetClock(platform::cClock* clock) {
+    m_clock = clock;
+    m_stats.SetClock(clock);
+  }
+  platform::cClock& Clock() { return m_clock ? *m_clock : platform::Clock(); }
+  cFrameStats& Stats() { return m_stats; }
+  cScene* Scene(int kind) const;
+  cScene* CurrentScene() const { return Scene(m_nCurrentKind); }
+
+  // Display personality and pacing, decided at start-up.
+  bool m_bDirect3D = true;
+  bool m_bTimerPacing = true;
+  int m_nShowFps = 1;
+
+  // Read by the main thread's close sequence while the game thread runs.
+  std::atomic<int> m_nCurrentKind{SCENE_TITLE};
+  int m_nReturnKind = SCENE_TITLE;
+  int m_nPreviousKind = SCENE_TITLE;
+  int m_nTitleChoice = 0;
+  int m_nGameMode = 0;
+  std::array<int, 2> m_anChallengeCursor{};
+  int m_nRankingMode = 0;
+  int m_nFrameRate = 60;
+  int m_nFadeLength = 10;
+  int m_nLastMusic = 0;
+  int m_nLastMusicKeep = 0;
+
+  int m_nFps = 0;
+  int m_nWorkTime = 0;
+
+ private:
+  std::array<std::unique_ptr<cScene>, SCENE_KINDS> m_apScene;
+  Factory m_factory;
+  cHooks m_hooks;
+  platform::cClock* m_clock = nullptr;
+  cFrameStats m_stats;
+  cTimerPacer m_timerPacer;
+  cSecondSchedule m_schedule;
+};
+
+// Runs `fn`; a text thrown from it goes to the trace log and closes the program.
+void RunCatchingThrownText(const std::function<void()>& fn);
+
+}  // namespace m4::core
