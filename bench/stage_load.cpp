@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/stage_loading.h"
 #include "data/stage.h"
 #include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
@@ -105,12 +106,12 @@ BENCHMARK(BM_LoadStage)->Unit(benchmark::kMillisecond);
 // pristine copy.
 void BM_LoadStageFile(benchmark::State& state) {
   cBigStage& b = Big();
-  SetStageLoadHooks({[] { return true; }, nullptr, nullptr});
+  m4::app::cStageLoad load;
+  load.pump = [] { return true; };
   cStage pristine;
   for (auto _ : state)
-    if (!LoadStageFile(b.file, false, &pristine, nullptr)) state.SkipWithError("stage did not load");
+    if (!LoadStageFile(load, b.file, false, &pristine, nullptr)) state.SkipWithError("stage did not load");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
-  SetStageLoadHooks({});
 }
 BENCHMARK(BM_LoadStageFile)->Unit(benchmark::kMillisecond);
 
