@@ -128,8 +128,13 @@ std::string StageFileName(int stage);
 // The highest revision "<stem>.stg4_NNN" that exists (names matched without
 // case), or empty.
 std::filesystem::path FindStageRevision(const std::filesystem::path& path);
-// False, after the damaged-file message and a close request, for a file of
-// version 174 or later whose last four bytes are not the end marker.
+// The end-marker test of a stage file, from its version header and its last
+// four bytes: a file of version 174 or later must end with kStageEndMarker.
+// A file newer than the player passes: its load refuses it with its own message.
+bool StageEndMarkerIntact(int32_t version, int32_t lastWord);
+// False, after the damaged-file message and a close request, for a file that
+// fails StageEndMarkerIntact. A file without a version header passes (the load
+// reports it).
 bool CheckStageEndMarker(const std::filesystem::path& path);
 bool LoadStageFile(const std::filesystem::path& path, bool bFindRevision, cStage* pPristine, cCharaDef* pHero);
 

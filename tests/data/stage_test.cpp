@@ -271,25 +271,34 @@ TEST(StageFile, RevisionSearchTakesTheHighestSuffix) {
   InitPaths(".");
 }
 
-TEST(StageFile, EndMarkerIsCheckedFromVersion174) {
+// The player and the data tool's check give one verdict on the end marker.
+TEST(StageFile, EndMarkerIsCheckedFromVersion174ByThePlayerAndTheTool) {
   test::cTempDir dir;
-  for (int32_t version : {173, 174}) {
-    SCOPED_TRACE(version);
-    std::string bytes = Image(test::MakeStage(), version);
-    bytes.back() = 0;
+  struct Case {
+    int32_t version;
+    bool damageMarker, accepted;
+  } cases[] = {{173, true, true}, {174, true, false}, {DATA_VERSION, true, false}, {DATA_VERSION, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << (c.damageMarker ? " damaged" : " whole"));
+    std::string bytes = Image(test::MakeStage(), c.version);
+    if (c.damageMarker) bytes.back() = 0;
     dir.Write("s.stg4_000", bytes);
     test::cCapture seen;
     cHooks hooks;
-    const bool ok = LoadStageFile(dir / "s.stg4_000", false, nullptr, nullptr);
-    if (version == 173) {
-      EXPECT_TRUE(ok);
+    EXPECT_EQ(LoadStageFile(dir / "s.stg4_000", false, nullptr, nullptr), c.accepted);
+    std::vector<std::string> notes;
+    std::string error;
+    EXPECT_EQ(KindByName("Stage")->check(bytes, notes, error), c.accepted) << error;
+    std::string out;
+    EXPECT_EQ(KindByName("Stage")->upgrade(bytes, out, error), c.accepted);
+    if (c.accepted) {
       EXPECT_TRUE(seen.boxes.empty());
-    } else {
-      EXPECT_FALSE(ok);
-      ASSERT_EQ(seen.boxes.size(), 1u);
-      EXPECT_EQ(seen.boxes[0], "ステージファイル " + (dir / "s.stg4_000").string() + " が破損しています！");
-      EXPECT_EQ(hooks.closes, 1);
+      continue;
     }
+    EXPECT_NE(error.find("end marker"), std::string::npos) << error;
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0], "ステージファイル " + (dir / "s.stg4_000").string() + " が破損しています！");
+    EXPECT_EQ(hooks.closes, 1);
   }
 }
 
