@@ -13,6 +13,9 @@ namespace m4::app {
 namespace {
 constexpr int kLoadingEntry = 45;
 constexpr std::uint32_t kTextColour = 255;
+// System.dat switches of the second screen font.
+constexpr int kSpecialCharsField = 5;
+constexpr int kPlainPlacementField = 7;
 }  // namespace
 
 bool StartDisplay(cApp& app) {
@@ -77,14 +80,19 @@ bool LoadFirstBitmaps(cApp& app) {
   return false;
 }
 
-// The screen fonts take the project's face; a font that cannot be made leaves
-// its text undrawn, which start-up accepts.
+// The screen fonts take the project's face, and the second one the project's
+// special-character and glyph-placement switches; a font that cannot be made
+// leaves its text undrawn, which start-up accepts.
 bool CreateFonts(cApp& app) {
   cDisplay& d = app.display;
+  const data::cSystemData& sys = app.system;
   const std::string face = d.settings.szFontFace;
   const bool cache = app.ini.IsDirect3D() ? app.ini.nD3DFontCache != 0 : app.ini.nDDFontCache != 0;
+  gfx::cFontSettings second;
+  second.bSpecialChars = sys.Field(kSpecialCharsField) != 0;
+  second.bPlainPlacement = sys.Field(kPlainPlacementField) != 0;
   d.fonts[0].Create(face, 5, 10, 0, 0, kTextColour, false);
-  d.fonts[1].Create(face, 8, 16, 8, 16, kTextColour, cache);
+  d.fonts[1].Create(face, 8, 16, 8, 16, kTextColour, cache, {}, second);
   d.fonts[2].Create(face, 8, 16, 0, 0, kTextColour, false);
   return true;
 }

@@ -102,7 +102,7 @@ std::unique_ptr<cDataFile> OpenDataBytesForRead(std::string bytes, std::string n
 std::unique_ptr<cDataFile> OpenDataFileForRead(const std::filesystem::path& path, bool asStored) {
   std::filesystem::path p = path.empty() ? std::filesystem::path("err") : path;
   std::string bytes;
-  g_bNewerFile = 0;
+  // A file that cannot be read says nothing about versions: both globals stay.
   if (!platform::ReadWholeFile(p, bytes)) return nullptr;
   return OpenDataBytesForRead(std::move(bytes), PathForMessage(p), asStored);
 }

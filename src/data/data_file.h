@@ -16,10 +16,10 @@ namespace m4::data {
 
 inline constexpr int32_t DATA_VERSION = 904;
 
-// Process-wide read state of the last OpenDataFileForRead. Each open resets
-// both, so a test or a later load never sees the state of an earlier file.
-// Reading is one file at a time (the stage loader thread reads while the main
-// thread reads nothing).
+// Process-wide read state of the last OpenDataFileForRead. A file that was
+// read sets both (g_bNewerFile to 1 only when it was refused as newer); a file
+// that cannot be read leaves both as they were. Reading is one file at a time
+// (the stage loader thread reads while the main thread reads nothing).
 extern int32_t g_nFileVersion;
 extern int32_t g_bNewerFile;
 // CR-stripping switch: on for the player, whose loads drop every CR byte from
@@ -92,9 +92,9 @@ class cDataFile {
 };
 
 // Opens a data file for reading: checks the version header, sets
-// g_nFileVersion and g_bNewerFile. Null when the file cannot be read, is
-// shorter than its header, or is newer than DATA_VERSION (compared unsigned,
-// so a negative version counts as newer).
+// g_nFileVersion and g_bNewerFile. Null when the file cannot be read (globals
+// untouched), is shorter than its header, or is newer than DATA_VERSION
+// (compared unsigned, so a negative version counts as newer).
 std::unique_ptr<cDataFile> OpenDataFileForRead(const std::filesystem::path& path);
 // The same over bytes already in memory. `asStored` turns off upgrades and CR
 // stripping (the data tool's view of a file).

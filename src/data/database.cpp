@@ -85,7 +85,8 @@ const cRecordType& cEffectFrame::StaticType() {
 
 const cRecordType& cEffect::StaticType() {
   static const cRecordType t = MakeType<cEffect>("Effect",
-      NamedFile<cEffect>(151, {Num("values", M4_AT(cEffect, m_aValue)),
+      NamedFile<cEffect>(151, {Num("v1", M4_AT(cEffect, m_nValue1)), Num("v2", M4_AT(cEffect, m_nValue2)),
+                               Num("v3", M4_AT(cEffect, m_nValue3)),
                                Section("frames", M4_AT(cEffect, m_Frames), 0, eResize::Refill)}),
       nullptr, &ClearTagBefore153<cEffect>);
   return t;
@@ -160,9 +161,12 @@ void UpgradeScrEffect(cDataRecord& r, cDataFile& file) {
   else if (e.m_nType == 10) e.m_aParam[3] = 8;
 }
 
+// The five parameters are one array entry here; a file may also declare them
+// as five entries (the bytes are the same), and both are read.
 template <class T>
 std::vector<cFieldDesc> EffectFields() {
-  return {Str("name", M4_AT(T, m_strName)), Num("type", M4_AT(T, m_nType)), Num("params", M4_AT(T, m_aParam))};
+  return {Str("name", M4_AT(T, m_strName)), Num("type", M4_AT(T, m_nType)),
+          AnyEntryCount(Num("params", M4_AT(T, m_aParam)))};
 }
 
 }  // namespace

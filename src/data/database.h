@@ -80,7 +80,9 @@ class cEffect : public tNamedFile<cEffect> {
  public:
   cEffect() { InitRecord(); }
   static const cRecordType& StaticType();
-  int32_t m_aValue[3]{};
+  int32_t m_nValue1 = 0;
+  int32_t m_nValue2 = 0;
+  int32_t m_nValue3 = 0;
   std::vector<cEffectFrame> m_Frames;
 };
 

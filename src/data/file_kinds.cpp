@@ -1,5 +1,7 @@
 #include "data/file_kinds.h"
 
+#include <cstring>
+
 #include "data/common_palette.h"
 #include "data/database.h"
 #include "data/play_status.h"
@@ -127,6 +129,22 @@ void tCheckedFile<cCommonPalette>::Notes(const cCommonPalette& p, std::vector<st
                   " characters, " + std::to_string(p.m_Items.size()) + " items");
 }
 
+// What the player checks in a file before it loads it: a stage must end with
+// its end marker. `bytes` holds at least the version header.
+template <class Shape>
+bool PlayerAccepts(const std::string&, std::string&) {
+  return true;
+}
+template <>
+bool PlayerAccepts<tCheckedFile<cStage>>(const std::string& bytes, std::string& error) {
+  int32_t version, last;
+  std::memcpy(&version, bytes.data(), 4);
+  std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+  if (StageEndMarkerIntact(version, last)) return true;
+  error = "damaged: the last four bytes are not the end marker 15 CD 5B 07, so the player refuses the file";
+  return false;
+}
+
 // A replay: the stage image, the input streams, then (from 173) the play status.
 struct cReplayContent {
   cStage stage;
@@ -229,7 +247,7 @@ struct tKind {
 
   static bool Upgrade(const std::string& in, std::string& out, std::string& error) {
     auto f = Open(in, false, error);
-    if (!f) return false;
+    if (!f || !PlayerAccepts<Shape>(in, error)) return false;
     C content{};
     Shape::Load(*f, content);
     if (!Finish(*f, error)) return false;
@@ -242,7 +260,7 @@ struct tKind {
 
   static bool Check(const std::string& bytes, std::vector<std::string>& notes, std::string& error) {
     auto f = Open(bytes, false, error);
-    if (!f) return false;
+    if (!f || !PlayerAccepts<Shape>(bytes, error)) return false;
     C content{};
     Shape::Load(*f, content);
     if (!Finish(*f, error)) return false;

@@ -1,5 +1,6 @@
 #include "data/record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text_encoding.h"
@@ -283,7 +284,8 @@ void cDataRecord::Load(cDataFile& file) {
   const cRecordType& t = Type();
   const bool current = version == DATA_VERSION;
   // Each table's count, checked against what the version registered, then
-  // its first `count` registered entries.
+  // its first `count` registered entries. A count above the registered one is
+  // read with the arrays that allow it counted one entry per element.
   auto loadTable = [&](const std::vector<const cFieldDesc*>& list, const char* what, auto&& readAll, auto&& readOne) {
     int32_t count = 0;
     if (!file.ReadI32(count)) return;
@@ -292,16 +294,27 @@ void cDataRecord::Load(cDataFile& file) {
       registered = 0;
       for (const cFieldDesc* f : list) registered += f->InVersion(version);
     }
-    if (count > registered) {
+    int32_t perElement = registered;
+    if (count > registered)
+      for (const cFieldDesc* f : list)
+        if (f->anyEntryCount && f->InVersion(version)) perElement += f->count - 1;
+    if (count > perElement) {
       file.Fail(std::string(t.name) + " declares " + std::to_string(count) + " " + what + ", version " +
                 std::to_string(version) + " has " + std::to_string(registered));
       return;
     }
     if (current && count == registered && readAll()) return;
+    const bool split = count > registered;
     int32_t i = 0;
     for (const cFieldDesc* f : list) {
       if (i >= count) break;
       if (!f->InVersion(version)) continue;
+      if (split && f->anyEntryCount) {
+        const int32_t n = std::min(f->count, count - i);
+        file.Read(At(*f), static_cast<size_t>(n) * f->width);
+        i += n;
+        continue;
+      }
       readOne(*f);
       ++i;
     }

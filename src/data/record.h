@@ -92,6 +92,9 @@ struct cFieldDesc {
   // A number or array written after the strings, in section order, without
   // a count (positions and raw blocks that follow a record image).
   bool afterImage = false;
+  // A fixed array that a writer may register as one entry or as one entry per
+  // element: a file may declare either count (the bytes are the same).
+  bool anyEntryCount = false;
   double def = 0;    // default of every element of a numeric field
   std::string defStr;  // default of a string field (CP932)
   eResize resize = eResize::Refill;
@@ -351,6 +354,12 @@ cFieldDesc Embed(const char* name, cMemberAt<M> at, int32_t from = 0) {
 // "f1", "f2", ...: the table name of a record's n-th field where the game
 // cites fields by number (n from 1 to 255).
 const char* NumberedFieldName(int n);
+
+// An array field read whether the file counts it as one entry or as one per element.
+inline cFieldDesc AnyEntryCount(cFieldDesc d) {
+  d.anyEntryCount = true;
+  return d;
+}
 
 // A field that versions from `until` on no longer have (read and dropped).
 inline cFieldDesc Until(cFieldDesc d, int32_t until) {

@@ -60,10 +60,11 @@ bool cReplay::Next(uint16_t& w1, uint16_t& w2) {
   return false;
 }
 
-bool MakeReplayPath(std::filesystem::path& out, const std::string& name, const cPlayStatus& status,
-                    const std::tm& now, const std::filesystem::path& folder) {
-  out.clear();
-  if (name.empty()) return false;
+cReplayPath MakeReplayPath(const std::string& name, const cPlayStatus& status, const std::tm& now,
+                           const std::filesystem::path& folder) {
+  constexpr int kLastNumber = 999;
+  cReplayPath out;
+  if (name.empty()) return out;
   std::string base = std::filesystem::path(name).stem().string();
   // A typed name may carry Windows separators too.
   if (size_t cut = base.find_last_of("\\/"); cut != std::string::npos) base = base.substr(cut + 1);
@@ -78,20 +79,21 @@ bool MakeReplayPath(std::filesystem::path& out, const std::string& name, const c
   const std::string ext = "rpl4_" + std::to_string(DATA_VERSION);
   std::filesystem::path candidate = folder / (base + stamp + "." + ext);
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(candidate, ec); ++n) {
-    if (n > 999) return false;
+  out.bExists = std::filesystem::exists(candidate, ec);
+  for (int n = 2; out.bExists && n <= kLastNumber; ++n) {
     candidate = folder / (base + stamp + " (" + std::to_string(n) + ")." + ext);
+    out.bExists = std::filesystem::exists(candidate, ec);
   }
-  out = std::filesystem::absolute(candidate, ec);
-  if (ec) out = candidate;
-  return true;
+  out.path = std::filesystem::absolute(candidate, ec);
+  if (ec) out.path = candidate;
+  return out;
 }
 
-bool MakeReplayPath(std::filesystem::path& out, const std::string& name, const cPlayStatus& status) {
+cReplayPath MakeReplayPath(const std::string& name, const cPlayStatus& status) {
   const std::time_t t = std::time(nullptr);
   std::tm now{};
   localtime_r(&t, &now);
-  return MakeReplayPath(out, name, status, now, ProjectFile(Paths().replayFolder));
+  return MakeReplayPath(name, status, now, ProjectFile(Paths().replayFolder));
 }
 
 bool SaveReplay(const std::filesystem::path& path, const cStage& working, const cStage& pristine,

@@ -40,15 +40,22 @@ class cReplay : public tRecord<cReplay> {
   cCursor m_PosA, m_PosB;
 };
 
+// A default replay name. `bExists` is set when every number up to " (999)" was
+// taken and `path` names the last one tried, an existing file: the save may
+// replace it only when the player chooses to.
+struct cReplayPath {
+  std::filesystem::path path;
+  bool bExists = false;
+};
+
 // "<base>__YYYY__MM_DD__hh_mm.rpl4_904" in `folder`, made absolute; the base
 // is `name` without folder and extension, plus "_cNNN_N" when the run entered
 // the stage from the world map with start parameters. An existing name gets
-// " (2)" ... " (999)" before the extension. False for an empty name or when
-// every number is taken.
-bool MakeReplayPath(std::filesystem::path& out, const std::string& name, const cPlayStatus& status,
-                    const std::tm& now, const std::filesystem::path& folder);
+// " (2)" ... " (999)" before the extension. An empty name gives an empty path.
+[[nodiscard]] cReplayPath MakeReplayPath(const std::string& name, const cPlayStatus& status, const std::tm& now,
+                                         const std::filesystem::path& folder);
 // The same in user_data\rpl4\ of the project, at the local time now.
-bool MakeReplayPath(std::filesystem::path& out, const std::string& name, const cPlayStatus& status);
+[[nodiscard]] cReplayPath MakeReplayPath(const std::string& name, const cPlayStatus& status);
 
 // The stage settings come from `pristine`, its lists from `working`.
 bool SaveReplay(const std::filesystem::path& path, const cStage& working, const cStage& pristine,

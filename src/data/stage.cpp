@@ -263,14 +263,21 @@ std::filesystem::path ResolveStagePath(const std::filesystem::path& given, bool 
   return bFindRevision ? FindStageRevision(path) : path;
 }
 
+bool StageEndMarkerIntact(int32_t version, int32_t lastWord) {
+  // Files before 174 could end without the marker; the editor has written it since.
+  constexpr int32_t kMarkerCheckedFrom = 174;
+  if (static_cast<uint32_t>(version) > static_cast<uint32_t>(DATA_VERSION) || version < kMarkerCheckedFrom) return true;
+  return lastWord == kStageEndMarker;
+}
+
 bool HasStageEndMarker(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   int32_t version = 0;
   if (!in || !in.read(reinterpret_cast<char*>(&version), 4)) return true;
-  if (static_cast<uint32_t>(version) > static_cast<uint32_t>(DATA_VERSION) || version < 174) return true;
   int32_t last = 0;
   in.seekg(-4, std::ios::end);
-  return in && in.read(reinterpret_cast<char*>(&last), 4) && last == kStageEndMarker;
+  if (!(in && in.read(reinterpret_cast<char*>(&last), 4))) last = 0;
+  return StageEndMarkerIntact(version, last);
 }
 
 }  // namespace m4::data

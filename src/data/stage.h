@@ -108,5 +108,9 @@ std::filesystem::path ResolveStagePath(const std::filesystem::path& given, bool 
 // end marker (a file cut short). A file whose version cannot be read passes:
 // its load reports it.
 bool HasStageEndMarker(const std::filesystem::path& path);
+// The end-marker test of a stage file, from its version header and its last
+// four bytes: a file of version 174 or later must end with kStageEndMarker.
+// A file newer than the player passes: its load refuses it with its own message.
+bool StageEndMarkerIntact(int32_t version, int32_t lastWord);
 
 }  // namespace m4::data

@@ -154,11 +154,13 @@ const cSystemField kFields[kSystemFields] = {
 
 bool IsByteField(int n) { return n >= 29 && n <= 31; }
 
+// Text 22 is the pause menu's return-to-map row: a new project gets the text
+// that files before 756 are given on upgrade, not a blank row.
 const char* const kTexts[kSystemTexts] = {
     "ワールド", "ステージ", "スコア", "ハイスコア", "トータルスコア", "スコア", "残り時間", "クリア時間",
     "残りHP", "残りSP", "ステージに挑む", "やっぱりやめる", "セーブする", "やっぱりやめる",
     "オートセーブＯＮ", "オートセーブＯＦＦ", "保存先が不明です！一度は「セーブ」して下さい！", "タイトルへ戻る",
-    "やっぱりやめる", "しゅうりょう", "つづける", "リトライ", "", "リトライ", "マップへ戻る",
+    "やっぱりやめる", "しゅうりょう", "つづける", "リトライ", "マップへ戻る", "リトライ", "マップへ戻る",
     "Vキーでジャンルの切り替え", "スペースキーでタイトルへ戻る", "スペースキーで終了", "F3キーでランキングへ登録",
 };
 const char* const kTitleMenu[] = {"はじめから", "つづきから", "チャレンジ", "フリー", "リプレイ", "オプション", "しゅうりょう"};
@@ -323,7 +325,7 @@ void UpgradeSystem(cDataRecord& r, cDataFile& file) {
     }
   }
   if (v < 672) sd.m_IniKeys[9] = MakeKey("English", 0, 0);
-  if (v < 756) InsertShifting(sd.m_Texts, 22, Utf8ToCp932("マップへ戻る"));
+  if (v < 756) InsertShifting(sd.m_Texts, 22, fresh.m_Texts[22]);
   if (v < 842) sd.m_IniKeys[10] = MakeKey("Midi_DirectMusic", 0, 1);
 }
 

@@ -8,9 +8,10 @@ namespace m4::data {
 
 const cRecordType& cOption::StaticType() {
   static const cRecordType t = MakeType<cOption>("Option",
-      {Num("screenLevel", M4_AT(cOption, m_nScreenLevel)), Num("bgm", M4_AT(cOption, m_nBgm)),
-       Num("seVolume", M4_AT(cOption, m_nSeVolume)), Num("rankingMode", M4_AT(cOption, m_nRankingMode)),
-       Str("rankingName", M4_AT(cOption, m_strRankingName))});
+      {Num("screenLevel", M4_AT(cOption, m_nScreenLevel)), Num("bgm", M4_AT(cOption, m_nBgm), 1),
+       Num("seVolume", M4_AT(cOption, m_nSeVolume), kMaxSeVolume),
+       Num("rankingMode", M4_AT(cOption, m_nRankingMode)),
+       Str("rankingName", M4_AT(cOption, m_strRankingName), kDefaultRankingName)});
   return t;
 }
 

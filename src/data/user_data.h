@@ -10,15 +10,21 @@
 
 namespace m4::data {
 
-// The option screen's values.
+// The loudest sound-effect level of the option screen (0 is silent).
+inline constexpr int32_t kMaxSeVolume = 10;
+// The ranking name a player starts with, typed or fixed.
+inline constexpr const char* kDefaultRankingName = "aaa";
+
+// The option screen's values. A player without Option.dat starts with music
+// on, full effect volume, registration mode 0 and the ranking name "aaa".
 class cOption : public tRecord<cOption> {
  public:
   cOption() { InitRecord(); }
   static const cRecordType& StaticType();
   int32_t m_nScreenLevel = 0;  // also the number of the 8-bit blend table
-  int32_t m_nBgm = 0;
-  int32_t m_nSeVolume = 0;
-  int32_t m_nRankingMode = 0;
+  int32_t m_nBgm = 0;          // 1 = music on
+  int32_t m_nSeVolume = 0;     // 0..10
+  int32_t m_nRankingMode = 0;  // 0 manual, name typed; 1 manual, fixed; 2 automatic, typed; 3 automatic, fixed
   std::string m_strRankingName;
 };
 

@@ -25,6 +25,8 @@ const char* const kFixedGlyphs =
     "ミムメモヤユヨラリルレロワヲンガギグゲゴザジズゼゾダヂヅデトバビブベボヴパピプペポァィゥェォッャュョ□■☆★％＆＜＞：";
 
 constexpr std::uint16_t kFullSpace = 0x8140;
+// The face whose narrow full-width glyphs are placed within their cells.
+constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
 
 // Splits CP932 text into character codes (a double-byte character as lead << 8 | trail).
 std::vector<std::uint16_t> Codes(std::string_view s) {
@@ -107,7 +109,7 @@ void cFont::Release() {
 bool cFont::Antialias() const { return G().bD3D; }  // GDI draws these fonts without smoothing
 
 bool cFont::Create(const std::string& szFaceUtf8, int nWidth, int nHeight, int nStepX, int nStepY,
-                   std::uint32_t dwPalNum, bool bFast, const cFontWindow& window) {
+                   std::uint32_t dwPalNum, bool bFast, const cFontWindow& window, const cFontSettings& settings) {
   Release();
   m_nNo = ++G().nFontCounter;
   m_faceName = szFaceUtf8;
@@ -117,6 +119,7 @@ bool cFont::Create(const std::string& szFaceUtf8, int nWidth, int nHeight, int n
   m_nStepY = nStepY;
   m_dwPalNum = dwPalNum;
   m_window = window;
+  m_settings = settings;
   m_bFast = false;
   const auto file = FindFontFile(szFaceUtf8);
   m_face = file.empty() ? nullptr : cFontFace::Open(file, nWidth, nHeight);
@@ -164,7 +167,7 @@ void cFont::RenderChar(DDSURFACEDATA* pSD, int x, int y, std::uint16_t code, boo
         ox = m_nStepX / 8;
         oy = m_nStepY / 16 - 1;
       }
-    } else if (m_faceName == "ＭＳ Ｐゴシック") {
+    } else if (!m_settings.bPlainPlacement && m_faceName == kProportionalGothic) {
       const std::uint16_t quarter[] = {0x8169, 0x816A, 0x816F, 0x8170};  // （ ） ｛ ｝
       if (std::find(std::begin(quarter), std::end(quarter), code) != std::end(quarter))
         ox = m_nStepX / 4;

@@ -20,6 +20,16 @@ struct cFontWindow {
   int nValue2 = 0;
 };
 
+// Project switches of a screen font, handed in where the fonts are made.
+struct cFontSettings {
+  // Draw the special-character pictures when a set is attached (the screens
+  // that show player-typed names switch it off while they draw them).
+  bool bSpecialChars = false;
+  // Turns off the in-cell placement made for the face "ＭＳ Ｐゴシック"
+  // (brackets a quarter cell right, narrower glyphs centred).
+  bool bPlainPlacement = false;
+};
+
 class cFont {
  public:
   cFont();
@@ -31,7 +41,7 @@ class cFont {
   // builds the glyph sheets; false when no font file can be opened or a sheet
   // cannot be made (the latter also asks to close the game).
   bool Create(const std::string& szFaceUtf8, int nWidth, int nHeight, int nStepX, int nStepY, std::uint32_t dwPalNum,
-              bool bFast, const cFontWindow& window = {});
+              bool bFast, const cFontWindow& window = {}, const cFontSettings& settings = {});
   void Release();
   // Draws CP932 text; "\n" starts a new line one cell step Y (or line height) lower.
   bool Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, bool bTransparent = true);
@@ -39,6 +49,8 @@ class cFont {
   bool DrawNumbers(DDSURFACEDATA* pSD);
   bool Restore();
   void SetColor(std::uint32_t dwPalNum) { m_dwPalNum = dwPalNum; }
+  void SetSpecialChars(bool bOn) { m_settings.bSpecialChars = bOn; }
+  const cFontSettings& Settings() const { return m_settings; }
 
   int Number() const { return m_nNo; }
   const cFontWindow& Window() const { return m_window; }
@@ -66,6 +78,7 @@ class cFont {
   int m_nWidth = 0, m_nHeight = 0, m_nStepX = 0, m_nStepY = 0;
   std::uint32_t m_dwPalNum = 0;
   cFontWindow m_window;
+  cFontSettings m_settings;
   bool m_bFast = false;
   DDSURFACEDATA m_work;
   DDSURFACEDATA m_lpFastFont_Half, m_lpFastFont_FullAdd;

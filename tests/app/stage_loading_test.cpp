@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/file_kinds.h"
 #include "data/project_files.h"
 #include "support/data_test_util.h"
 #include "support/stage_fixture.h"
@@ -55,25 +56,34 @@ TEST_F(StageLoading, TheNewestRevisionIsLoadedAndAMissingStageIsLeftToTheCaller)
   data::InitPaths(".");
 }
 
-TEST_F(StageLoading, EndMarkerIsCheckedFromVersion174) {
+// The player and the data tool's check give one verdict on the end marker.
+TEST_F(StageLoading, EndMarkerIsCheckedFromVersion174ByThePlayerAndTheTool) {
   test::cTempDir dir;
-  for (int32_t version : {173, 174}) {
-    SCOPED_TRACE(version);
+  struct Case {
+    int32_t version;
+    bool damageMarker, accepted;
+  } cases[] = {{173, true, true}, {174, true, false}, {data::DATA_VERSION, true, false}, {data::DATA_VERSION, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << (c.damageMarker ? " damaged" : " whole"));
     closes = 0;
-    std::string bytes = Image(MakeStage(), version);
-    bytes.back() = 0;
+    std::string bytes = Image(MakeStage(), c.version);
+    if (c.damageMarker) bytes.back() = 0;
     dir.Write("s.stg4_000", bytes);
     test::cCapture seen;
-    const bool ok = LoadStageFile(load, dir / "s.stg4_000", false, nullptr, nullptr);
-    if (version == 173) {
-      EXPECT_TRUE(ok);
+    EXPECT_EQ(LoadStageFile(load, dir / "s.stg4_000", false, nullptr, nullptr), c.accepted);
+    std::vector<std::string> notes;
+    std::string error;
+    EXPECT_EQ(data::KindByName("Stage")->check(bytes, notes, error), c.accepted) << error;
+    std::string out;
+    EXPECT_EQ(data::KindByName("Stage")->upgrade(bytes, out, error), c.accepted);
+    if (c.accepted) {
       EXPECT_TRUE(seen.boxes.empty());
-    } else {
-      EXPECT_FALSE(ok);
-      ASSERT_EQ(seen.boxes.size(), 1u);
-      EXPECT_EQ(seen.boxes[0], "ステージファイル " + (dir / "s.stg4_000").string() + " が破損しています！");
-      EXPECT_EQ(closes, 1);
+      continue;
     }
+    EXPECT_NE(error.find("end marker"), std::string::npos) << error;
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0], "ステージファイル " + (dir / "s.stg4_000").string() + " が破損しています！");
+    EXPECT_EQ(closes, 1);
   }
 }
 

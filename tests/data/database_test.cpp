@@ -71,6 +71,63 @@ TEST(Effects, WaveAndCircleEffectsOfFilesUpTo510GetTheirRoughness) {
   }
 }
 
+// The editor counts the bitmap effect's three values as three numeric entries.
+TEST(Effects, BitmapEffectTableWrittenByTheEditorIsRead) {
+  const std::string file = cBytes()
+                               .I32(904)
+                               .I32(1)                               // entries
+                               .I32(4).I32(7).I32(11).I32(12).I32(13)  // tag, three values
+                               .I32(2).Str("spark").Str("bmp\\effect\\spark.bmp")
+                               .I32(1).I32(2).I32(3).I32(4).I32(0);  // one frame: two values
+  std::vector<cEffect> out;
+  ASSERT_TRUE(LoadTableBytes(file, out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].m_nTag, 7);
+  EXPECT_EQ(out[0].m_nValue1, 11);
+  EXPECT_EQ(out[0].m_nValue2, 12);
+  EXPECT_EQ(out[0].m_nValue3, 13);
+  EXPECT_EQ(out[0].m_strFile, "bmp\\effect\\spark.bmp");
+  ASSERT_EQ(out[0].m_Frames.size(), 1u);
+  EXPECT_EQ(out[0].m_Frames[0].m_nValue1, 3);
+  EXPECT_EQ(out[0].m_Frames[0].m_nValue2, 4);
+  EXPECT_EQ(TableFile(904, out), file) << "written back the same way";
+}
+
+// The five parameters of character and screen effects may be counted as one
+// entry or as five; a partial count reads the first parameters only.
+TEST(Effects, ParametersAreReadWithEitherEntryCount) {
+  struct Case {
+    int32_t entries;
+    std::vector<int32_t> numbers;  // after the count
+    bool ok;
+    int32_t type, params[5];
+  } cases[] = {
+      {2, {6, 1, 2, 3, 4, 5}, true, 6, {1, 2, 3, 4, 5}},
+      {6, {6, 1, 2, 3, 4, 5}, true, 6, {1, 2, 3, 4, 5}},
+      {4, {6, 1, 2, 3}, true, 6, {1, 2, 3, 0, 0}},
+      {1, {6}, true, 6, {0, 0, 0, 0, 0}},
+      {7, {6, 1, 2, 3, 4, 5, 9}, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    cBytes file;
+    file.I32(904).I32(1).I32(c.entries);
+    for (int32_t n : c.numbers) file.I32(n);
+    file.I32(1).Str("wave");
+    std::vector<cScrEffect> scr;
+    std::vector<cCharaEffect> chara;
+    EXPECT_EQ(LoadTableBytes(file, scr), c.ok);
+    EXPECT_EQ(LoadTableBytes(file, chara), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(scr[0].m_nType, c.type);
+    EXPECT_EQ(scr[0].m_strName, "wave");
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(scr[0].m_aParam[i], c.params[i]) << i;
+      EXPECT_EQ(chara[0].m_aParam[i], c.params[i]) << i;
+    }
+  }
+}
+
 TEST(Effects, ParameterTablesHoldTheirRows) {
   ASSERT_NE(CharaEffectType(16), nullptr);
   EXPECT_EQ(CharaEffectType(17), nullptr);

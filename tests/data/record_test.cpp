@@ -155,14 +155,17 @@ TEST(FileFraming, NewerAndNegativeVersionsAreRefusedWithTheNewerWording) {
               "data/System.dat の読み込みに失敗しました！\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。");
     EXPECT_EQ(seen.reports, seen.boxes);
   }
-  // The next open resets the flag: an older file and a missing one say the plain wording.
-  EXPECT_FALSE(OpenDataBytesForRead(cBytes().I32(905), "x"));
+  // A missing file leaves the flag as the last file read set it; the next file
+  // that is read sets it again.
+  cSample r;
+  EXPECT_FALSE(r.LoadFromFile("/nonexistent/dir/x.dat"));
+  EXPECT_EQ(g_bNewerFile, 1);
   EXPECT_TRUE(OpenDataBytesForRead(cBytes().I32(903), "x"));
   EXPECT_EQ(g_bNewerFile, 0);
   EXPECT_EQ(LoadFailureText("a.dat"), "a.dat の読み込みに失敗しました！");
-  cSample r;
   EXPECT_FALSE(r.LoadFromFile("/nonexistent/dir/x.dat"));
   EXPECT_EQ(g_bNewerFile, 0);
+  EXPECT_EQ(g_nFileVersion, 903);
 }
 
 TEST(FileFraming, HostileImagesFailWithoutTouchingTheRecord) {

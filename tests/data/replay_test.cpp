@@ -62,18 +62,36 @@ TEST(Replay, FileNamesFollowTheRule) {
   cPlayStatus status;
   std::tm now{};
   now.tm_year = 2026 - 1900, now.tm_mon = 0, now.tm_mday = 2, now.tm_hour = 3, now.tm_min = 4;
-  std::filesystem::path p;
-  ASSERT_TRUE(MakeReplayPath(p, "folder\\my run.rpl4_904", status, now, dir.path()));
-  EXPECT_TRUE(p.is_absolute());
-  EXPECT_EQ(p.filename(), "my run__2026__01_02__03_04.rpl4_904");
-  dir.Write(p.filename().string(), "x");
-  ASSERT_TRUE(MakeReplayPath(p, "my run", status, now, dir.path()));
-  EXPECT_EQ(p.filename(), "my run__2026__01_02__03_04 (2).rpl4_904");
+  cReplayPath p = MakeReplayPath("folder\\my run.rpl4_904", status, now, dir.path());
+  EXPECT_TRUE(p.path.is_absolute());
+  EXPECT_EQ(p.path.filename(), "my run__2026__01_02__03_04.rpl4_904");
+  EXPECT_FALSE(p.bExists);
+  dir.Write(p.path.filename().string(), "x");
+  p = MakeReplayPath("my run", status, now, dir.path());
+  EXPECT_EQ(p.path.filename(), "my run__2026__01_02__03_04 (2).rpl4_904");
+  EXPECT_FALSE(p.bExists);
   status.Field(6) = 1, status.Field(7) = 7, status.Field(8) = 12;
-  ASSERT_TRUE(MakeReplayPath(p, "x", status, now, dir.path()));
-  EXPECT_EQ(p.filename(), "x_c007_12__2026__01_02__03_04.rpl4_904");
-  EXPECT_FALSE(MakeReplayPath(p, "", status, now, dir.path()));
-  EXPECT_TRUE(p.empty());
+  EXPECT_EQ(MakeReplayPath("x", status, now, dir.path()).path.filename(), "x_c007_12__2026__01_02__03_04.rpl4_904");
+  EXPECT_TRUE(MakeReplayPath("", status, now, dir.path()).path.empty());
+}
+
+// With every number taken the last name tried is still offered, marked as an
+// existing file so that the save asks before replacing it.
+TEST(Replay, AllNumbersTakenOffersTheLastNameAsExisting) {
+  test::cTempDir dir;
+  cPlayStatus status;
+  std::tm now{};
+  now.tm_year = 2026 - 1900, now.tm_mon = 0, now.tm_mday = 2, now.tm_hour = 3, now.tm_min = 4;
+  const std::string stem = "run__2026__01_02__03_04";
+  dir.Write(stem + ".rpl4_904", "x");
+  for (int n = 2; n <= 998; ++n) dir.Write(stem + " (" + std::to_string(n) + ").rpl4_904", "x");
+  cReplayPath p = MakeReplayPath("run", status, now, dir.path());
+  EXPECT_EQ(p.path.filename(), stem + " (999).rpl4_904");
+  EXPECT_FALSE(p.bExists);
+  dir.Write(stem + " (999).rpl4_904", "the older replay");
+  p = MakeReplayPath("run", status, now, dir.path());
+  EXPECT_EQ(p.path.filename(), stem + " (999).rpl4_904");
+  EXPECT_TRUE(p.bExists);
 }
 
 TEST(Replay, FileHoldsPristineSettingsWorkingListsAndStatus) {

@@ -34,7 +34,7 @@ TEST(SystemData, NewRecordHasTheProjectDefaults) {
   EXPECT_EQ(s.m_StartLives, (std::vector<int32_t>{5, 5, 5, 99}));
   ASSERT_EQ(s.m_Texts.size(), 29u);
   EXPECT_EQ(s.m_Texts[16], Sj("保存先が不明です！一度は「セーブ」して下さい！"));
-  EXPECT_EQ(s.m_Texts[22], "");
+  EXPECT_EQ(s.m_Texts[22], Sj("マップへ戻る")) << "the pause menu's return-to-map row is not blank";
   EXPECT_EQ(s.m_TitleMenu[6].m_strText, Sj("しゅうりょう"));
   EXPECT_EQ(s.m_OptionMenu.size(), 6u);
   EXPECT_EQ(s.m_StatusItems[4].m_strLabel, Sj("人"));

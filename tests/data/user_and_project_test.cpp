@@ -42,13 +42,30 @@ TEST(UserFiles, RecordsHaveTheirLayoutAndDefaults) {
   cWindowPlace w;
   w.m_nMaximised = 1;
   EXPECT_EQ(test::SaveImage(w).size(), 4u + 4 + 20 + 4);
-  cOption o;
-  o.m_strRankingName = "aaa";
-  cOption back;
-  ASSERT_TRUE(test::LoadImage(back, test::SaveImage(o)));
-  EXPECT_EQ(back.m_strRankingName, "aaa");
   EXPECT_EQ(StorySavePath(3), "user_data\\story\\Story03.dat");
   EXPECT_EQ(FactoryCopy(Paths().worldMap), "default\\WorldMap.dat");
+}
+
+// Without Option.dat the player starts with sound; a saved file is taken as it
+// is, silence and an empty name included.
+TEST(UserFiles, MissingOptionFileStartsWithMusicFullVolumeAndTheDefaultName) {
+  test::cTempDir dir;
+  cOption o;
+  EXPECT_FALSE(o.LoadFromFile(dir / "Option.dat"));
+  EXPECT_EQ(o.m_nScreenLevel, 0);
+  EXPECT_EQ(o.m_nBgm, 1);
+  EXPECT_EQ(o.m_nSeVolume, 10);
+  EXPECT_EQ(o.m_nRankingMode, 0);
+  EXPECT_EQ(o.m_strRankingName, "aaa");
+
+  cOption silent;
+  silent.m_nBgm = 0, silent.m_nSeVolume = 0, silent.m_nRankingMode = 3, silent.m_strRankingName.clear();
+  ASSERT_TRUE(silent.SaveToFile(dir / "Option.dat"));
+  ASSERT_TRUE(o.LoadFromFile(dir / "Option.dat"));
+  EXPECT_EQ(o.m_nBgm, 0);
+  EXPECT_EQ(o.m_nSeVolume, 0);
+  EXPECT_EQ(o.m_nRankingMode, 3);
+  EXPECT_EQ(o.m_strRankingName, "");
 }
 
 struct cProjectDir {

@@ -114,6 +114,31 @@ TEST_F(FontTest, FastAndWorkSurfaceDrawingAgree) {
   }
 }
 
+// "ＭＳ Ｐゴシック" places "（" a quarter cell right within its cell; the
+// project's glyph-placement switch turns that off, in fast and in slow drawing.
+TEST_F(FontTest, PlacementSwitchTurnsOffTheProportionalFaceAdjustment) {
+  InitMode(kDD32);
+  auto leftInk = [&](bool bFast, bool bPlain) {
+    cFont f;
+    cFontSettings settings;
+    settings.bPlainPlacement = bPlain;
+    EXPECT_TRUE(f.Create("ＭＳ Ｐゴシック", 0, 16, 16, 16, 20, bFast, {}, settings));
+    DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+    f.Draw(DDBackBuffer(), 0, 0, Utf8ToCp932("（"));
+    const auto px = FramePixels();
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y)
+        if (px[static_cast<size_t>(y) * 640 + x] != Shown(kDD32, 1)) return x;
+    return -1;
+  };
+  for (bool bFast : {true, false}) {
+    SCOPED_TRACE(bFast ? "fast" : "work surface");
+    const int plain = leftInk(bFast, true);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(leftInk(bFast, false), plain + 16 / 4);
+  }
+}
+
 // A character that finds no free cell in a full sheet is still drawn.
 TEST_F(FontTest, FullSheetStillDrawsNewCharacters) {
   InitMode(kD3D32);
