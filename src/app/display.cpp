@@ -13,9 +13,6 @@ namespace m4::app {
 namespace {
 constexpr int kLoadingEntry = 45;
 constexpr std::uint32_t kTextColour = 255;
-// System.dat switches of the second screen font.
-constexpr int kSpecialCharsField = 5;
-constexpr int kPlainPlacementField = 7;
 }  // namespace
 
 bool StartDisplay(cApp& app) {
@@ -29,12 +26,12 @@ bool StartDisplay(cApp& app) {
   s.nWindowMode = app.ini.nWindowMode;
   s.nBpp = app.ini.nBpp > 0 ? app.ini.nBpp : 32;
   s.bVSync = app.ini.nVSync == 1;
-  s.bPaletteImages = sys.Field(28) == 0;
+  s.bPaletteImages = sys.Field(data::SYS_FULL_COLOUR) == 0;
   s.cbTransRed = sys.m_aTransColour[0];
   s.cbTransGreen = sys.m_aTransColour[1];
   s.cbTransBlue = sys.m_aTransColour[2];
-  s.szFontFace = data::FaceName(sys.Field(6));
-  s.bPaletteAnimation = sys.Field(37) != 0;
+  s.szFontFace = data::FaceName(sys.Field(data::SYS_FONT_FACE));
+  s.bPaletteAnimation = sys.Field(data::SYS_PALETTE_ANIM) != 0;
   if (!gfx::GfxStart(s, d.surfaces.data(), d.infos.data(), static_cast<int>(d.infos.size()))) {
     app.startFailure = "the display could not be started";
     return false;
@@ -89,8 +86,8 @@ bool CreateFonts(cApp& app) {
   const std::string face = d.settings.szFontFace;
   const bool cache = app.ini.IsDirect3D() ? app.ini.nD3DFontCache != 0 : app.ini.nDDFontCache != 0;
   gfx::cFontSettings second;
-  second.bSpecialChars = sys.Field(kSpecialCharsField) != 0;
-  second.bPlainPlacement = sys.Field(kPlainPlacementField) != 0;
+  second.bSpecialChars = sys.Field(data::SYS_FONT2_PICTURES) != 0;
+  second.bPlainPlacement = sys.Field(data::SYS_FONT2_PLACEMENT) != 0;
   d.fonts[0].Create(face, 5, 10, 0, 0, kTextColour, false);
   d.fonts[1].Create(face, 8, 16, 8, 16, kTextColour, cache, {}, second);
   d.fonts[2].Create(face, 8, 16, 0, 0, kTextColour, false);

@@ -7,6 +7,10 @@
 
 namespace m4::app {
 
+namespace {
+constexpr std::uint16_t kConfirmButton = 1;  // button 1
+}  // namespace
+
 stage::cGameSceneSource GameSceneSource(cApp& app) {
   stage::cGameSceneSource s;
   s.working = &app.stage.working;
@@ -43,8 +47,13 @@ bool LinkGameScenes(cApp& app) {
     if (!game) return;
     behaviour::InstallEngine(game->World());
     if (a->stageTrace) a->stageTrace->Attach(*game);
-    // The stage reads the first player's pad, sampled by the frame before the scene runs.
-    game->m_beforeFrame = [a](stage::cGameScene& s) { s.m_nInputWord = a->input.Pressed(); };
+    // The stage reads the first player's pad, sampled by the frame before the
+    // scene runs, and the keys read outside the pad.
+    game->m_beforeFrame = [a](stage::cGameScene& s) {
+      s.m_nInputWord = a->input.Pressed();
+      s.m_bPauseKey = a->input.FunctionKeyPressed(input::FKEY_SPACE);
+      s.m_bConfirmKey = (a->input.PressedNow() & input::PadWord(0, kConfirmButton)) != 0;
+    };
   };
   return true;
 }

@@ -148,7 +148,7 @@ bool SetUpStageLoading(cApp& app) {
   load.requestClose = [] { platform::PostToMain(WM_CLOSE); };
   load.trace = [](const std::string& line) { core::Trace(line.c_str()); };
   load.thread = &app.thLoad;
-  data::SetKeepTestPlayFlows(app.g_bFromEditor.load() != 0 || app.system.Field(8) != 0);
+  data::SetKeepTestPlayFlows(app.g_bFromEditor.load() != 0 || app.system.Field(data::SYS_KEEP_TEST_FLOWS) != 0);
   return true;
 }
 

@@ -31,10 +31,13 @@ void cSecondSchedule::Pace(platform::cClock& clock, int rate) {
   }
   m_rate = rate;
   while (static_cast<double>(clock.NowMs()) < DueMs()) clock.SleepMs(1);
-  if (++m_frame >= rate) {
+  // The frame due at the end of the second opens the next one: a steady run
+  // shows exactly `rate` frames a second, and a late second is not made up.
+  if (m_frame >= rate) {
     m_frame = 0;
     m_secondStart = clock.NowMs();
   }
+  ++m_frame;
 }
 
 }  // namespace m4::core

@@ -22,7 +22,8 @@ class cTimerPacer {
 
 class cSecondSchedule {
  public:
-  // The time frame k of the current second is due.
+  // The time the next frame is due: frame k of the current second at the
+  // second's start + k x 1000 / rate, frame `rate` at its end.
   double DueMs() const;
   // Sleeps on the clock in 1 ms steps until the frame is due, then counts it.
   void Pace(platform::cClock& clock, int rate);

@@ -1,8 +1,14 @@
 #include "core/scene.h"
 
 #include "core/scene_manager.h"
+#include "gfx/blit.h"
+#include "gfx/surface.h"
 
 namespace m4::core {
+
+namespace {
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
+}  // namespace
 
 cPhasedScene::cPhasedScene(cSceneManager& manager, int ownKind) : cScene(manager), m_nOwnKind(ownKind) {
   SetPhases({});
@@ -42,6 +48,7 @@ void cPhasedScene::FadeOut() {
   Draw();
   if (m_nFadeCount >= length) {
     m_nFadeCount = 0;
+    if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, kFadeClearColour);
     m_manager.m_nCurrentKind = m_manager.m_nReturnKind;
     m_manager.m_nPreviousKind = m_nOwnKind;
   }

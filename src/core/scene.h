@@ -1,12 +1,20 @@
 #pragma once
 // Scenes: one object per screen of the game. Every scene but the stage is run
 // as a table of phases whose first entry fades in and whose last fades out.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace m4::core {
 
 class cSceneManager;
+
+// The colour a scene clears the screen with when its fade-out ends (palette
+// entry 0 is the transparent colour, which must never be shown).
+inline constexpr std::uint32_t kFadeClearColour = 16;
+
+// The music slot of the stage, whose requests carry a BGM number.
+inline constexpr int kStageMusicSlot = 4;
 
 enum eSceneKind : int {
   SCENE_TITLE = 0,

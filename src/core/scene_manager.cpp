@@ -81,11 +81,22 @@ void cSceneManager::Present() {
   if (platform::cPlatform* p = platform::Current()) p->Frames().Submit(view);
 }
 
-void cSceneManager::RequestMusic(int number, int keep, int screen) {
+void cSceneManager::RequestMusic(int number, int keep, int screen, int option) {
   if (number != 0 && keep != 0 && number == m_nLastMusic && m_nLastMusicKeep != 0) return;
   m_nLastMusic = number;
   m_nLastMusicKeep = keep;
-  platform::SendToMain(WM_GAME_BGM, static_cast<std::uintptr_t>(screen), 0);
+  m_nMusicOption = option;
+  // The other screens' music comes from the project settings by slot; only
+  // the stage's slot needs its number.
+  const std::intptr_t bgm = screen == kStageMusicSlot ? number : 0;
+  platform::SendToMain(WM_GAME_BGM, static_cast<std::uintptr_t>(screen), bgm);
+}
+
+void cSceneManager::PlayStageMusic(int number, int option) {
+  m_nLastMusic = number;
+  m_nLastMusicKeep = 0;
+  m_nMusicOption = option;
+  platform::SendToMain(WM_GAME_BGM, static_cast<std::uintptr_t>(kStageMusicSlot), number);
 }
 
 void cSceneManager::ReleaseAll() {

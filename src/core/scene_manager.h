@@ -34,7 +34,13 @@ class cSceneManager {
   bool RunFrame();
   void SwitchTo(int kind);
   void Present();
-  void RequestMusic(int number, int keep, int screen);
+  // A screen's music (slots: 0 title, 1 world map and its menu, 2 challenge
+  // list, 3 options, 4 stage). Kept music (both `keep` flags set, the same
+  // number) goes on undisturbed. The stage's slot carries its BGM number and
+  // `option`, which the music player takes as its loop value.
+  void RequestMusic(int number, int keep, int screen, int option = 0);
+  // The stage's "BGMの再生": always (re)starts BGM `number` with `option`.
+  void PlayStageMusic(int number, int option);
   void ReleaseAll();
 
   void SetFactory(Factory factory) { m_factory = std::move(factory); }
@@ -65,6 +71,9 @@ class cSceneManager {
   int m_nFadeLength = 10;
   int m_nLastMusic = 0;
   int m_nLastMusicKeep = 0;
+  // The shared request word: the option of the music request being sent, read
+  // by the main thread's music handler.
+  std::atomic<int> m_nMusicOption{0};
 
   int m_nFps = 0;
   int m_nWorkTime = 0;

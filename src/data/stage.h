@@ -15,6 +15,43 @@ namespace m4::data {
 inline constexpr int32_t kStageEndMarker = 123456789;  // 15 CD 5B 07
 inline constexpr int kStageFields = 98;
 
+// The stage's numeric fields by number (1-based) that the player reads.
+enum eStageField : int {
+  STG_WIDTH = 1,  // in blocks
+  STG_HEIGHT = 4,
+  STG_X_START_LIMITED = 5,  // scroll-limit switches
+  STG_X_END_LIMITED = 6,
+  STG_Y_START_LIMITED = 7,
+  STG_Y_END_LIMITED = 8,
+  STG_X_START = 9,  // scroll limits in blocks
+  STG_X_END = 10,
+  STG_Y_START = 11,
+  STG_Y_END = 12,
+  STG_FRAME_RATE = 13,
+  STG_TIME_LIMITED = 14,
+  STG_TIME_LIMIT = 15,  // seconds
+  STG_TIME_WARNING = 16,
+  STG_X_AUTO_SCROLL = 17,
+  STG_Y_AUTO_SCROLL = 18,
+  STG_X_AUTO_SPEED = 19,  // tenths of a dot per frame
+  STG_Y_AUTO_SPEED = 20,
+  STG_PHYSICS_CONSTANT = 21,  // a double
+  STG_SPEED_LEVEL = 22,
+  STG_SLOW_WORK_FREQUENCY = 23,
+  STG_MUSIC = 24,  // BGM number
+  STG_MUSIC_OPTION = 25,
+  STG_MUSIC_KEEP = 26,  // continue the music that plays
+  STG_Z_LAYERS = 27,
+  STG_RESULT_OPTION = 30,
+  STG_SUB_STEPS = 87,  // derived from the speed level, as are 88..93
+  STG_LAND_DELAY = 93,
+  STG_HITS_ON_SCREEN_ONLY = 94,
+  STG_HERO_RECENT_HIT = 95,  // frames
+  STG_HERO_HIT_COOLDOWN = 96,
+  STG_CHARA_RECENT_HIT = 97,
+  STG_CHARA_HIT_COOLDOWN = 98,
+};
+
 // A removal area: switched sides and their margins in blocks.
 class cStageRect : public tRecord<cStageRect> {
  public:

@@ -36,8 +36,8 @@ void cGameScene::InstallHooks() {
   // The world records each request for the frame's trace and then calls these.
   m_world.hooks.playSound = [](int n) { platform::PostToMain(WM_GAME_PLAYSE, static_cast<std::uintptr_t>(n)); };
   m_world.hooks.debugLog = [](const std::string& line) { core::Trace(line.c_str()); };
-  // Music of a command goes to its own slot, 4.
-  m_world.hooks.playMusic = [this](int number, int option) { m_manager.RequestMusic(number, option, 4); };
+  // A music command always restarts the music, with its option.
+  m_world.hooks.playMusic = [this](int number, int option) { m_manager.PlayStageMusic(number, option); };
 }
 
 void cGameScene::Frame() {
@@ -116,7 +116,7 @@ void cGameScene::FadeOut() {
   const int length = std::max(1, m_manager.m_nFadeLength);
   if (++m_nFadeCount < length) return;
   m_nFadeCount = 0;
-  if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, 0);
+  if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
   m_manager.m_nCurrentKind = m_nReturnKind;
   m_manager.m_nPreviousKind = core::SCENE_GAME;
   m_manager.m_nFrameRate = 60;

@@ -107,7 +107,7 @@ class cGameScene final : public core::cScene {
 
   // The pressed-keys word of this frame; set by the runner or the input layer.
   uint32_t m_nInputWord = 0;
-  // The space bar (pause key) is down this frame.
+  // The space bar (pause key) went down this frame.
   bool m_bPauseKey = false;
   // The confirm key went down this frame (game-over caption).
   bool m_bConfirmKey = false;

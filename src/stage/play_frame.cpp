@@ -42,11 +42,13 @@ void cGameScene::PlayFrame() {
   }
   ++m_nFrameCounter;
 
-  // A key still held from a menu does nothing until it has been released.
-  if (m_nInputWord == 0)
+  // A button still held from a menu does nothing until every button has been
+  // released; the directions act at once.
+  const uint32_t buttons = input::PadWord(0, input::kAllButtons);
+  if ((m_nInputWord & buttons) == 0)
     m_nInputConsumed = 0;
   else if (m_nInputConsumed)
-    m_nInputWord = 0;
+    m_nInputWord &= ~buttons;
 
   // The stage's view of the pad: direction number, histories and event logs.
   input::cPadHistory& in = m_world.m_input;

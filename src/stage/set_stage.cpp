@@ -54,9 +54,10 @@ void cGameScene::RestoreWorkingStage() {
 
 void cGameScene::StartMusic(bool bFromStart) {
   const data::cStage& s = *m_source.working;
-  const int number = s.Field(24), keep = s.Field(26);
-  // Screen 4 is the stage's own music.
-  if (bFromStart || number != m_manager.m_nLastMusic) m_manager.RequestMusic(number, bFromStart ? keep : 0, 4);
+  const int number = s.Field(data::STG_MUSIC), option = s.Field(data::STG_MUSIC_OPTION),
+            keep = s.Field(data::STG_MUSIC_KEEP);
+  if (bFromStart || number != m_manager.m_nLastMusic)
+    m_manager.RequestMusic(number, bFromStart ? keep : 0, core::kStageMusicSlot, option);
 }
 
 void cGameScene::SetUpScrollAxes() {

@@ -79,8 +79,8 @@ TEST(SecondSchedule, FramesAreDueAtFractionsOfTheSecondAndTheCountRestarts) {
     s.Pace(clock, 4);  // 4 frames per second: due at 0, 250, 500, 750
     shown.push_back(clock.NowMs());
   }
-  // After the 4th frame the second restarts at 750, so its frame 0 is due at once.
-  EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 250, 500, 750, 750, 1000}));
+  // The frame due at the second's end opens the next second: 4 frames a second.
+  EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 250, 500, 750, 1000, 1250}));
 
   // A late frame is shown without waiting until the schedule is met again.
   core::cSecondSchedule late;
@@ -93,6 +93,10 @@ TEST(SecondSchedule, FramesAreDueAtFractionsOfTheSecondAndTheCountRestarts) {
   EXPECT_EQ(c2.NowMs(), 600u);
   late.Pace(c2, 4);  // frame 3 due at 750
   EXPECT_EQ(c2.NowMs(), 750u);
+  c2.Advance(400);
+  late.Pace(c2, 4);  // the second's end was due at 1000: the next second starts now
+  late.Pace(c2, 4);
+  EXPECT_EQ(c2.NowMs(), 1150u + 250u) << "a late second is not made up";
 }
 
 }  // namespace

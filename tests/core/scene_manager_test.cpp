@@ -113,12 +113,30 @@ TEST_F(SceneManagerTest, ASceneThatCannotBeMadeReportsOutOfMemoryAndAsksToClose)
             std::string::npos);
 }
 
+// Ten seconds of frames at 60 a second take ten seconds, and the frame-rate
+// text shows 59 (the frame that closes a second is not counted).
+TEST_F(SceneManagerTest, SixHundredFramesTakeTenSecondsAndShowFiftyNine) {
+  manager.m_bDirect3D = true;
+  manager.m_nFrameRate = 60;
+  ASSERT_TRUE(manager.RunFrame());
+  const std::uint32_t start = clock.NowMs();
+  for (int f = 0; f < 600; ++f) ASSERT_TRUE(manager.RunFrame());
+  EXPECT_EQ(clock.NowMs() - start, 10000u);
+  EXPECT_EQ(manager.m_nFps, 59);
+}
+
 TEST_F(SceneManagerTest, KeptMusicGoesOnAcrossScreensOtherRequestsReachTheMainWindow) {
   platform::cPlatform platform(platform::MakeHeadlessBackend(platform::AnswerPolicy::Yes));
-  std::vector<std::uintptr_t> slots;
+  struct cSent {
+    std::uintptr_t slot;
+    std::intptr_t bgm;
+    int option;
+    bool operator==(const cSent&) const = default;
+  };
+  std::vector<cSent> sent;
   platform.MainQueue().SetOwner(std::this_thread::get_id());
   platform.MainQueue().SetHandler([&](const Message& m) {
-    if (m.id == WM_GAME_BGM) slots.push_back(m.wParam);
+    if (m.id == WM_GAME_BGM) sent.push_back({m.wParam, m.lParam, manager.m_nMusicOption.load()});
     return std::intptr_t{0};
   });
   platform::Install(&platform);
@@ -126,9 +144,12 @@ TEST_F(SceneManagerTest, KeptMusicGoesOnAcrossScreensOtherRequestsReachTheMainWi
   manager.RequestMusic(3, 1, 1);  // world map keeps the same music: no request
   manager.RequestMusic(3, 0, 2);  // not kept: requested again
   manager.RequestMusic(0, 1, 3);  // no music number: always requested
-  manager.RequestMusic(0, 1, 4);
+  manager.RequestMusic(7, 0, 4, 2);  // the stage's slot carries its number and option
+  manager.RequestMusic(7, 1, 4);
+  manager.PlayStageMusic(7, 1);  // the music command restarts the same music
+  manager.PlayStageMusic(7, 1);
   platform::Install(nullptr);
-  EXPECT_EQ(slots, (std::vector<std::uintptr_t>{0, 2, 3, 4}));
+  EXPECT_EQ(sent, (std::vector<cSent>{{0, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 7, 2}, {4, 7, 0}, {4, 7, 1}, {4, 7, 1}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game_scene_fixture.h"
+#include "gfx/surface.h"
 
 namespace m4::test {
 namespace {
@@ -102,6 +103,24 @@ TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
   EXPECT_EQ(s.Phase(), -1) << "the next activation enters through Begin";
   EXPECT_EQ(manager.m_nPreviousKind, core::SCENE_GAME);
   EXPECT_EQ(manager.m_nFrameRate, 60);
+}
+
+// Palette entry 0 is the transparent colour: the last picture of a fade-out
+// must never be cleared with it.
+TEST_F(GameSceneTest, TheFadeOutEndsOnColourSixteen) {
+  gfx::DDRelease();
+  ASSERT_TRUE(gfx::DDInit(false, nullptr, 640, 480, 8, false, 0, 1, 60, true, nullptr, nullptr, 0));
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  manager.m_nFadeLength = 2;
+  s.SetPhase(stage::GS_FADE_OUT);
+  RunFrames(s, 2);
+  ASSERT_EQ(s.Phase(), -1);
+  const gfx::cPixels* back = gfx::DDBackBuffer()->lpPixels;
+  ASSERT_TRUE(back && back->Indexed());
+  EXPECT_EQ(back->Row8(0)[0], core::kFadeClearColour);
+  EXPECT_EQ(back->Row8(479)[639], core::kFadeClearColour);
+  gfx::DDRelease();
 }
 
 TEST_F(GameSceneTest, GameOverWaitsForTheConfirmKey) {
