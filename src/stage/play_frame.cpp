@@ -225,8 +225,9 @@ eLoopResult cGameScene::CharaRoutine(cNpc& c) {
   if (y == MOVE_FLYER_LEFT_FIELD) c.m_bRemoveSilently = 1;
   if (CollideY(c) == MOVE_DIES) dies = true;
   if (BlockCharacters(c) == MOVE_DIES) dies = true;
-  if (ContactX(c) == MOVE_DIES) dies = true;
-  if (ContactY(c) == MOVE_DIES) dies = true;
+  // The re-checks only for a side something pushed it from.
+  if ((c.m_bPushedL || c.m_bPushedR) && ContactX(c) == MOVE_DIES) dies = true;
+  if ((c.m_bPushedU || c.m_bPushedD) && ContactY(c) == MOVE_DIES) dies = true;
 
   if (c.Squeezed() || dies) {
     m_world.PlaySound(9);
