@@ -55,13 +55,6 @@ void cGameScene::PlayFrame() {
   in.UpdateHistory();
   in.UpdateEventLogs();
 
-  // A command holds the whole game: the stage stands still and is drawn.
-  if (m_world.m_nGameWait > 0) {
-    --m_world.m_nGameWait;
-    DrawStage(false, true, false, true);
-    return;
-  }
-
   ++m_nFramesPlayed;
   m_nPlayTime = static_cast<int>(std::min<long long>(m_nFramesPlayed * 100LL / 60, kPlayTimeCap));
 

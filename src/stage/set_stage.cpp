@@ -241,7 +241,6 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_world.m_input.ClearDirections();
   m_world.m_input.ClearButtons();
   m_world.m_input.ClearHistory();
-  m_world.m_nGameWait = 0;
   m_nSecondCounter = 0;
   m_bDeathSettled = false;
 
