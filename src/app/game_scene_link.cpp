@@ -2,13 +2,59 @@
 
 #include <memory>
 
+#include "app/game_loop.h"
 #include "behaviour/engine_install.h"
+#include "input/input_frame.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
 #include "stage/stage_runner.h"
 
 namespace m4::app {
 
 namespace {
 constexpr std::uint16_t kConfirmButton = 1;  // button 1
+
+// Passes of 1 ms after a close arrived before the freeze ends by itself, should
+// the close sequence's quit message not reach it.
+constexpr int kClosingWaitPasses = 2000;
+
+struct cFreezeJob {
+  cApp* app;
+  stage::cGameScene* scene;
+};
+
+// thPause while a command holds the game: frames of the frozen stage until the
+// scene says the freeze is over. The pad is sampled into a private copy, so the
+// game's own input state is as it was when the freeze began.
+std::uint32_t FreezeLoop(void* arg) {
+  cApp& app = *static_cast<cFreezeJob*>(arg)->app;
+  stage::cGameScene& scene = *static_cast<cFreezeJob*>(arg)->scene;
+  if (scene.QuitRequested()) return 1;
+  input::cInputState pad = app.input;
+  pad.ClearHistory();
+  pad.ClearDirections();
+  pad.ClearButtons();
+  int closingPasses = 0;
+  while (!SubLoopQuitRequested()) {
+    if (!app.g_bActive.load() || app.m_bClosing.load()) {
+      if (app.m_bClosing.load() && ++closingPasses == kClosingWaitPasses)
+        platform::cThread::Current()->PostThreadMessage(WM_QUIT);
+      platform::SleepReal(1);
+      continue;
+    }
+    const int shown = app.scenes.RunSubFrame([&] {
+      input::SampleInput(pad, app.platform->Backend(), app.keyConfig);
+      pad.UpdateHistory();
+      pad.LatchButtons(0);
+      return scene.FrozenFrame();
+    });
+    if (shown < 0) platform::PostToMain(WM_CLOSE);
+    if (shown <= 0) break;
+  }
+  return 1;
+}
+
 }  // namespace
 
 stage::cGameSceneSource GameSceneSource(cApp& app) {
@@ -47,6 +93,10 @@ bool LinkGameScenes(cApp& app) {
     if (!game) return;
     behaviour::InstallEngine(game->World());
     if (a->stageTrace) a->stageTrace->Attach(*game);
+    game->m_runFreeze = [a](stage::cGameScene& s) {
+      cFreezeJob job{a, &s};
+      RunSubLoop(*a, a->thPause, FreezeLoop, &job);
+    };
     // The stage reads the first player's pad, sampled by the frame before the
     // scene runs, and the keys read outside the pad.
     game->m_beforeFrame = [a](stage::cGameScene& s) {

@@ -82,6 +82,7 @@ struct cFlowInst {
   bool blocked = false;
   bool hold = false;
   bool abort = false;
+  bool runningAtOnce = false;  // a "ステージ開始前" run of this instance is under way
   std::vector<cArrange> arranges;
 };
 

@@ -11,6 +11,7 @@ namespace m4::behaviour {
 
 namespace {
 constexpr int kProjectSoundBase = 16;
+constexpr int kFramesPerTenth = 6;
 }
 
 int StageClear(stage::cChara& c, data::cFlowCmd& cmd) {
@@ -24,7 +25,7 @@ int StageClear(stage::cChara& c, data::cFlowCmd& cmd) {
 
 int GameWait(stage::cChara& c, data::cFlowCmd& cmd) {
   stage::cStageWorld& w = c.World();
-  w.m_nGameWait = std::max(w.m_nGameWait, std::max(0, Param(cmd, 0)) * 6);
+  if (w.hooks.gameWait) w.hooks.gameWait(std::max(0, Param(cmd, 0)) * kFramesPerTenth);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Offering triggers to flows, starting, stepping and ending them, and the
 // per-sub-step run of all of a character's flows.
 #include <algorithm>
+#include <string>
 
 #include "behaviour/commands.h"
 #include "behaviour/conditions.h"
@@ -70,6 +71,11 @@ void RunAtOnce(stage::cChara& c, cFlowInst& inst) {
   w.m_pCurrentCmd = savedCmd;
 }
 
+std::string NotReentered(const stage::cChara& c, const cFlowInst& inst) {
+  return "StartFlow: flow " + std::to_string(inst.index + 1) + " of character " + std::to_string(c.m_nSerial) + " (" +
+         c.m_def.m_strName + ") already runs at once; not run again";
+}
+
 }  // namespace
 
 void RaiseTrigger(stage::cChara& c, int trigger, stage::cChara* other, int attackId) {
@@ -125,7 +131,16 @@ void StartFlow(stage::cChara& c, cFlowInst& inst) {
   const int trigger = inst.flow->m_nTrigger;
   if (const size_t g = Group(inst); trigger == stage::TRG_ALWAYS && g) f.groupBusy[g] = f.groupStarted[g] = 1;
   if (trigger == kStageStartTrigger && !inst.cmds.empty()) {
+    // "開始" on a flow whose run at once is under way (itself, or two flows
+    // starting each other) would run it again from inside, without end: the
+    // run under way goes on, and its abort mark ends it.
+    if (inst.runningAtOnce) {
+      c.World().DebugLog(NotReentered(c, inst));
+      return;
+    }
+    inst.runningAtOnce = true;
     RunAtOnce(c, inst);
+    inst.runningAtOnce = false;
     EndFlow(c, inst);
   }
 }

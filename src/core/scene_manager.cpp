@@ -56,6 +56,14 @@ bool cSceneManager::RunFrame() {
   return true;
 }
 
+int cSceneManager::RunSubFrame(const std::function<bool()>& work) {
+  if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(Clock(), m_nFrameRate);
+  if (!m_bDirect3D && m_hooks.restoreSurfaces && !m_hooks.restoreSurfaces()) return -1;
+  if (!work()) return 0;
+  Present();
+  return 1;
+}
+
 void cSceneManager::SwitchTo(int kind) {
   for (int k = 0; k < SCENE_KINDS; ++k)
     if (k != kind) m_apScene[static_cast<std::size_t>(k)].reset();

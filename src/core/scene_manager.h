@@ -32,6 +32,11 @@ class cSceneManager {
   ~cSceneManager();
 
   bool RunFrame();
+  // One frame of a secondary loop (the freeze on thPause): pacing and the
+  // restore of lost surfaces as in RunFrame, then `work`, which samples its own
+  // input and draws; the picture is presented unless `work` says the loop is
+  // over. -1: a lost surface could not be restored; 0: over; 1: presented.
+  int RunSubFrame(const std::function<bool()>& work);
   void SwitchTo(int kind);
   void Present();
   // A screen's music (slots: 0 title, 1 world map and its menu, 2 challenge

@@ -52,7 +52,7 @@ int BlockCharacters(cChara& c) {
   c.m_bRiding = 0;  // found again below while it still stands on one
   if (c.MoveType() == 1) return 0;
   cCandidate land, ceiling, toLeft, toRight;  // toLeft: pushed leftwards (the block character is on its right)
-  cChara* touched = nullptr;
+  bool touched = false;
   std::vector<cChara*> all;
   const std::vector<cChara*>* blocks = w.BlockCharas();
   if (!blocks) {
@@ -64,7 +64,7 @@ int BlockCharacters(cChara& c) {
     // Standing on top (bottom edge one dot above) counts as touching.
     if (!(c.m_dX <= b->m_dRight && b->m_dX <= c.m_dRight && c.m_dY <= b->m_dBottom && b->m_dY <= c.m_dBottom + 1))
       continue;
-    if (!touched) touched = b;
+    touched = true;
     switch (ContactSide(c, *b)) {
       case SIDE_ABOVE: land.Offer(b->m_dY - c.m_nHeight, b, true); break;
       case SIDE_BELOW: ceiling.Offer(b->m_dBottom + 1, b, false); break;
@@ -73,7 +73,8 @@ int BlockCharacters(cChara& c) {
     }
   }
   if (!touched) return 0;
-  w.RaiseTrigger(c, TRG_TOUCH_BLOCK_CHARA, touched);
+  // Triggers 7 and 8 carry no other object.
+  w.RaiseTrigger(c, TRG_TOUCH_BLOCK_CHARA);
   if (c.MoveType() == 3) return MOVE_DIES;
 
   bool pushedL = false, pushedR = false, pushedU = false, pushedD = false;
@@ -120,15 +121,12 @@ int BlockCharacters(cChara& c) {
     c.m_dY = ceiling.pos;
     c.UpdateEdges();
     c.ClampY();
-    c.m_bJumping = 1;
-    c.m_bPushedU = 1;
-    c.m_dSpeedY = 0;
-    c.m_dInertiaY = 0;
+    Bump(c);  // as under a block: the same flags and triggers
     pushedU = true;
     if (!keepImpact) c.m_dImpactY = c.m_dPrevImpactY = 0;
   }
   if (pushedL || pushedR || pushedU || pushedD) c.m_bPushedByBlockChara = 1;
-  if (c.m_bRiding) w.RaiseTrigger(c, TRG_RIDING, land.by);
+  if (c.m_bRiding) w.RaiseTrigger(c, TRG_RIDING);
   if (c.Squeezed()) return MOVE_DIES;
 
   if (!w.Switch(63)) {

@@ -85,25 +85,23 @@ void HitTriggers(cChara& d, cChara& a, const cHitResult& r) {
   if (!r.hit) return;
   cStageWorld& w = d.World();
   cChara* parent = ReportingParent(a);
+  // The damage triggers of victim and parent, then the impact triggers of both.
   if (r.power) w.RaiseTrigger(d, TRG_BODY_HIT_POWER, &a);
   if (r.damaged) w.RaiseTrigger(d, TRG_DAMAGED, &a);
+  if (parent && r.power) w.RaiseTrigger(*parent, TRG_PARENT_BODY_HIT, &d);
+  if (parent && r.damaged) w.RaiseTrigger(*parent, TRG_PARENT_DAMAGED, &d);
   if (r.impact) w.RaiseTrigger(d, TRG_IMPACT, &a);
   if (r.knocked) w.RaiseTrigger(d, TRG_KNOCKED_BACK, &a);
-  if (parent) {
-    if (r.power) w.RaiseTrigger(*parent, TRG_PARENT_BODY_HIT, &d);
-    if (r.damaged) w.RaiseTrigger(*parent, TRG_PARENT_DAMAGED, &d);
-    if (r.impact) w.RaiseTrigger(*parent, TRG_PARENT_IMPACT, &d);
-    if (r.knocked) w.RaiseTrigger(*parent, TRG_PARENT_KNOCKED, &d);
-  }
+  if (parent && r.impact) w.RaiseTrigger(*parent, TRG_PARENT_IMPACT, &d);
+  if (parent && r.knocked) w.RaiseTrigger(*parent, TRG_PARENT_KNOCKED, &d);
 }
 
+// A child that reports to its parent is touched in the parent's name only.
 void Touch(cChara& c, cChara& partner) {
   cStageWorld& w = c.World();
-  w.RaiseTrigger(c, TRG_TOUCH_CHARA, &partner);
-  if (cChara* parent = ReportingParent(partner)) {
-    w.RaiseTrigger(c, TRG_TOUCH_CHARA, parent);
-    w.RaiseTrigger(*parent, TRG_CHILD_TOUCHED, &c);
-  }
+  cChara* parent = ReportingParent(partner);
+  w.RaiseTrigger(c, TRG_TOUCH_CHARA, parent ? parent : &partner);
+  if (parent) w.RaiseTrigger(*parent, TRG_CHILD_TOUCHED, &c);
 }
 
 bool Takes(const cChara& c) { return !c.IsBlockChara() && c.m_bActivated && !c.m_bVanished; }

@@ -87,6 +87,12 @@ class cChara {
   // The per-sub-step reset, then the flows. False: the character died in a
   // flow that was not a death flow.
   virtual bool RunFlows(bool dying);
+  // Height modes of the jump command.
+  enum eJumpMode : int {
+    JUMP_FIXED = 0,    // "高さがキーで調節できない"
+    JUMP_HELD = 1,     // "高さがキーで調節できる(主人公のみ有効)"
+    JUMP_RUNNING = 2,  // "慣性移動速度に応じて高さを決定(主人公のみ有効)"
+  };
   // The jump command: launch speed v, hold length n (sub-steps), project sound, mode 0..2.
   struct cJump {
     double v = 0;

@@ -187,8 +187,9 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
   DrawLayers(true, bFrozen);
   DrawTime(bTimeWarning);
   if (bCaption) DrawCaption();
-  // The death is settled only in play: a hero that fell as the stage ended stays fallen.
-  if (m_bSettlePending && m_nPhase == GS_PLAY) SettleHeroDeath();
+  // The death is settled only in play: a hero that fell as the stage ended
+  // stays fallen, and a frozen picture drawn inside a command changes nothing.
+  if (m_bSettlePending && m_nPhase == GS_PLAY && bPlaying) SettleHeroDeath();
 }
 
 }  // namespace m4::stage

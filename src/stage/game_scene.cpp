@@ -38,6 +38,7 @@ void cGameScene::InstallHooks() {
   m_world.hooks.debugLog = [](const std::string& line) { core::Trace(line.c_str()); };
   // A music command always restarts the music, with its option.
   m_world.hooks.playMusic = [this](int number, int option) { m_manager.PlayStageMusic(number, option); };
+  m_world.hooks.gameWait = [this](int frames) { Freeze(frames); };
 }
 
 void cGameScene::Frame() {
@@ -50,6 +51,23 @@ void cGameScene::Frame() {
   }
   if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_aPhase.size())) (this->*m_aPhase[static_cast<size_t>(m_nPhase)])();
   if (m_afterFrame) m_afterFrame(*this);
+}
+
+void cGameScene::Freeze(int countdown) {
+  if (m_nQuitRequest) return;  // the program is closing
+  m_nFreezeCountdown = countdown;
+  if (m_runFreeze) {
+    m_runFreeze(*this);
+    return;
+  }
+  bool frozen = true;
+  while (frozen) frozen = FrozenFrame();
+}
+
+bool cGameScene::FrozenFrame() {
+  if (m_nQuitRequest || --m_nFreezeCountdown < 0) return false;
+  DrawStage(false, true, false, true);
+  return true;
 }
 
 void cGameScene::EnterPhase(int phase) {

@@ -116,6 +116,18 @@ class cGameScene final : public core::cScene {
   std::function<void(cGameScene&)> m_beforeFrame;
   std::function<void(cGameScene&)> m_afterFrame;
 
+  // Holds the whole game still inside the command that asks for it: frozen
+  // frames are shown until the countdown has run out, then the command goes on.
+  void Freeze(int countdown);
+  // The scene's part of one frozen frame: the countdown, and the stage drawn
+  // frozen while it lasts. False: the freeze is over (nothing drawn).
+  bool FrozenFrame();
+  bool QuitRequested() const { return m_nQuitRequest != 0; }
+  // Runs the frozen frames (the player: on thPause, each paced, with its own
+  // input, and presented); each calls FrozenFrame until it returns false.
+  // Unset, the frozen frames run one after the other at once.
+  std::function<void(cGameScene&)> m_runFreeze;
+
  private:
   friend class cNpcPass;
   using Handler = void (cGameScene::*)();
@@ -174,6 +186,7 @@ class cGameScene final : public core::cScene {
   cStageWorld m_world;
   cGameSceneSource m_source;
   int m_nQuitRequest = 0;
+  int m_nFreezeCountdown = 0;  // frozen frames still to show
   int m_nSecondCounter = 0;
   int m_nFramesPlayed = 0, m_nPlayTime = 0;
   int m_nCaption[2]{};

@@ -68,7 +68,7 @@ void cHero::Jump(cJump& cmd) {
   }
 
   double v = cmd.v;
-  if (cmd.mode == 2) {
+  if (cmd.mode == JUMP_RUNNING) {
     const double tFull = cmd.a / (10 * ph.dSubSteps);
     const double tMin = cmd.b / (10 * ph.dSubSteps);
     const double speed = std::abs(m_dInertiaX);
@@ -81,7 +81,10 @@ void cHero::Jump(cJump& cmd) {
   }
 
   if (!cmd.keyDown || m_bNoJumpBlock) {
-    if (cmd.mode != 0 && m_nJumpHold >= 1 && m_nJumpHold <= cmd.hold - 1 && m_bJumpStarted && m_dSpeedY < 0) {
+    // A fixed-height jump keeps its state until the landing: releasing the
+    // key in the air must not free a second launch.
+    if (cmd.mode == JUMP_FIXED) return;
+    if (m_nJumpHold >= 1 && m_nJumpHold <= cmd.hold - 1 && m_bJumpStarted && m_dSpeedY < 0) {
       m_dSpeedY *= 0.3;
       m_bRiding = 0;
     }

@@ -57,13 +57,6 @@ void cGameScene::PlayFrame() {
   in.UpdateHistory();
   in.UpdateEventLogs();
 
-  // A command holds the whole game: the stage stands still and is drawn.
-  if (m_world.m_nGameWait > 0) {
-    --m_world.m_nGameWait;
-    DrawStage(false, true, false, true);
-    return;
-  }
-
   ++m_nFramesPlayed;
   m_nPlayTime = static_cast<int>(std::min<long long>(m_nFramesPlayed * 100LL / 60, kPlayTimeCap));
 
@@ -227,8 +220,9 @@ eLoopResult cGameScene::CharaRoutine(cNpc& c) {
   if (y == MOVE_FLYER_LEFT_FIELD) c.m_bRemoveSilently = 1;
   if (CollideY(c) == MOVE_DIES) dies = true;
   if (BlockCharacters(c) == MOVE_DIES) dies = true;
-  if (ContactX(c) == MOVE_DIES) dies = true;
-  if (ContactY(c) == MOVE_DIES) dies = true;
+  // The re-checks only for a side something pushed it from.
+  if ((c.m_bPushedL || c.m_bPushedR) && ContactX(c) == MOVE_DIES) dies = true;
+  if ((c.m_bPushedU || c.m_bPushedD) && ContactY(c) == MOVE_DIES) dies = true;
 
   if (c.Squeezed() || dies) {
     m_world.PlaySound(9);

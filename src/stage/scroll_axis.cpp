@@ -62,7 +62,8 @@ int cScrollAxis::Clamp() {
 }
 
 void cScrollAxis::Follow(double pos, int size) {
-  m_dPos = pos - (m_nScreen / 2 - size / 2);
+  // Half sizes as doubles, so that set-up and following centre an odd size alike.
+  m_dPos = pos - (m_nScreen / 2.0 - size / 2.0);
   Clamp();
 }
 

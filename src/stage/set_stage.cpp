@@ -212,11 +212,10 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   SetUpScrollAxes();
   if (!BuildBlockMap()) return;
   CreateHero();
+  // Centred on the hero by the same rule the camera follows it with.
   if (cHero* hero = m_world.Hero()) {
-    m_world.m_scroll[0].m_dPos = hero->m_dX - 320 + hero->Width() / 2.0;
-    m_world.m_scroll[1].m_dPos = hero->m_dY - 240 + hero->Height() / 2.0;
-    m_world.m_scroll[0].Clamp();
-    m_world.m_scroll[1].Clamp();
+    m_world.m_scroll[0].Follow(hero->m_dX, hero->Width());
+    m_world.m_scroll[1].Follow(hero->m_dY, hero->Height());
   }
   m_world.m_variables.assign(kVariables, 0);
   PlaceCharacters();
@@ -243,7 +242,6 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_world.m_input.ClearDirections();
   m_world.m_input.ClearButtons();
   m_world.m_input.ClearHistory();
-  m_world.m_nGameWait = 0;
   m_nSecondCounter = 0;
   m_bDeathSettled = false;
 

@@ -99,6 +99,9 @@ struct cWorldHooks {
   // An item of the common (0) or stage (1) palette given to the hero by a
   // command: 0 go on, 1 stage ends, 2 hero died.
   std::function<int(cHero&, int, int)> takeItem;
+  // "ゲームウエイト": the whole game held still for `frames` frames, inside the
+  // command; it goes on when this returns.
+  std::function<void(int frames)> gameWait;
   // A music request of a command: BGM number and option.
   std::function<void(int, int)> playMusic;
   // Sound requests (system sound numbers; project sounds are s + 16).
@@ -188,7 +191,6 @@ class cStageWorld {
   // The first player's pad as the stage sees it: histories and event logs
   // for the key sequences, the direction number for "入力方向".
   input::cPadHistory m_input;
-  int m_nGameWait = 0;  // frames the whole game is still held by a command
   int m_nPendingStatus = 0;
   int m_nStageEndRequest = 0;
   int m_nStageScore = 0;

@@ -125,6 +125,41 @@ TEST_F(FlowTest, StageStartFlowRunsAtOnceAndReportsCommandsThatNeedTime) {
   EXPECT_EQ(Flows(c).insts[0].active, 0);
 }
 
+TEST_F(FlowTest, StageStartFlowsThatStartThemselvesOrEachOtherRunOnce) {
+  // Scope 0 "このフロー" and scope 1 "このフロー以外全て", operation "開始".
+  auto atOnce = [](data::cFlowCmd c) {
+    c.m_nNoWait = 1;
+    return c;
+  };
+  const data::cFlowCmd startThis = atOnce(Cmd(behaviour::CMD_FLOW_OP, 0, {0, 0, 0, 0}));
+  const data::cFlowCmd startOthers = atOnce(Cmd(behaviour::CMD_FLOW_OP, 0, {0, 1, 0, 0}));
+  struct {
+    const char* name;
+    std::vector<data::cFlow> flows;
+    std::vector<int> sounds;
+  } cases[] = {
+      {"itself", {Flow(stage::TRG_STAGE_START, {atOnce(Sound(1)), startThis, atOnce(Sound(2))})}, {17}},
+      {"each other",
+       {Flow(stage::TRG_STAGE_START, {atOnce(Sound(1)), startOthers, atOnce(Sound(3))}),
+        Flow(stage::TRG_STAGE_START, {atOnce(Sound(2)), startOthers, atOnce(Sound(4))})},
+       {17, 18, 20}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fx.world.m_frameSounds.clear();
+    fx.world.m_frameLog.clear();
+    stage::cNpc& c = Npc(k.flows, [](data::cCharaDef& d) { d.m_strName = "Gate"; });
+    behaviour::RaiseTrigger(c, stage::TRG_STAGE_START, nullptr, 0);
+    // The first flow is not run again from inside its own run: its restart
+    // ends that run, and one line names it.
+    EXPECT_EQ(fx.world.m_frameSounds, k.sounds);
+    ASSERT_EQ(fx.world.m_frameLog.size(), 1u);
+    EXPECT_NE(fx.world.m_frameLog[0].find("Gate"), std::string::npos) << fx.world.m_frameLog[0];
+    EXPECT_NE(fx.world.m_frameLog[0].find("flow 1"), std::string::npos) << fx.world.m_frameLog[0];
+    for (const behaviour::cFlowInst& inst : Flows(c).insts) EXPECT_EQ(inst.active, 0);
+  }
+}
+
 // "フローの変更" reached from an item that a command gives to the hero.
 class FlowChangeTest : public FlowTest {
  protected:

@@ -18,21 +18,37 @@ class SceneCommandTest : public GameSceneTest {
   }
 };
 
-TEST_F(SceneCommandTest, GameWaitHoldsEverythingForItsTenthsOfASecond) {
-  // The hero, placed above the floor, waits 0.1 s once as soon as play starts.
-  data::cFlow wait = Flow(stage::TRG_ALWAYS, {Cmd(behaviour::CMD_GAME_WAIT, 0, {1}), Wait(100)});
-  stage.m_PlacedCharas.front().m_Flows = {wait};
+// A key step: button `button` (1-based) pressed for exactly one frame.
+data::cKeyStep OneFramePress(int button) {
+  data::cKeyStep k;
+  k.m_Keys.assign(data::kKeyStepKeys, 0);
+  k.m_Keys[static_cast<size_t>(10 + button)] = 1;
+  k.m_nMinFrames = k.m_nMaxFrames = 1;
+  return k;
+}
+
+TEST_F(SceneCommandTest, GameWaitFreezesInsideItsFrameAndLeavesTheInputAlone) {
+  // Button 1 holds the game for 0.1 s (6 frames); button 2 plays a sound.
+  data::cFlow wait = Flow(stage::TRG_ALWAYS, {Cmd(behaviour::CMD_GAME_WAIT, 0, {1})});
+  wait.m_Keys = {OneFramePress(1)};
+  data::cFlow probe = Flow(stage::TRG_ALWAYS, {Sound(5)});
+  probe.m_Keys = {OneFramePress(2)};
+  stage.m_PlacedCharas.front().m_Flows = {wait, probe};  // the hero, placed above the floor
   stage::cGameScene& s = Playing();
-  const double y0 = s.World().Hero()->m_dY;
-  s.Frame();  // the command runs in this frame; the hero still falls in it
-  const double y1 = s.World().Hero()->m_dY;
-  EXPECT_GT(y1, y0);
-  for (int i = 0; i < 6; ++i) {
-    s.Frame();
-    EXPECT_EQ(s.World().Hero()->m_dY, y1) << i;
-  }
+  const stage::cHero& hero = *s.World().Hero();
+  const long long draws = s.Draws();
+  const double y = hero.m_dY;
+  s.m_nInputWord = 1u << input::kButtonShift;
   s.Frame();
-  EXPECT_GT(s.World().Hero()->m_dY, y1);
+  // Six frozen pictures inside the command, then the rest of the frame, in
+  // which the hero still falls, and its own picture.
+  EXPECT_EQ(s.Draws() - draws, 7);
+  EXPECT_GT(hero.m_dY, y);
+  // The very next frame plays and sees button 2 go down after button 1.
+  s.m_nInputWord = 2u << input::kButtonShift;
+  s.Frame();
+  EXPECT_EQ(s.Draws() - draws, 8);
+  EXPECT_EQ(Count(s.World().m_frameSounds, 5 + 16), 1);
 }
 
 TEST_F(SceneCommandTest, StageClearFromACharactersFlowEndsTheStage) {

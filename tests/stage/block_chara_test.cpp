@@ -39,6 +39,11 @@ TEST(BlockChara, HeroRidesAPlatformAndMovesWithIt) {
   EXPECT_EQ(h.m_nRideSerial, p.m_nSerial);
   EXPECT_FALSE(h.m_bAirborne);
   for (int t : {TRG_TOUCH_BLOCK_CHARA, TRG_RIDING}) EXPECT_TRUE(f.Fired(h.m_nSerial, t)) << t;
+  // Neither carries another object: a flow that targets the other party keeps its slot.
+  int withOther = 0;
+  for (const test::cTrigger& t : f.triggers)
+    if ((t.trigger == TRG_TOUCH_BLOCK_CHARA || t.trigger == TRG_RIDING) && t.other != 0) ++withOther;
+  EXPECT_EQ(withOther, 0);
 
   f.triggers.clear();
   const double x = h.m_dX;
@@ -56,6 +61,21 @@ TEST(BlockChara, HeroRidesAPlatformAndMovesWithIt) {
   f.world.RemoveChara(&p);
   f.Step(h);
   EXPECT_FALSE(h.m_bRiding);
+}
+
+TEST(BlockChara, HeadUnderAPlatformBumpsAsUnderABlock) {
+  cWorldFixture f;
+  f.Build();
+  cNpc& p = Platform(f, 6, 11);
+  cHero& h = f.MakeHero(6, 14);
+  for (int i = 0; i < 5; ++i) Shift(p, 0, 0), f.Step(h);
+  f.triggers.clear();
+  for (int i = 0; i < 40 && !h.m_bPushedU; ++i) Shift(p, 0, 0), f.Step(h, [](cChara& c) { c.m_dSpeedY = -4; });
+  ASSERT_TRUE(h.m_bPushedU);
+  EXPECT_EQ(h.m_dY, p.m_dBottom + 1);
+  EXPECT_EQ(h.m_dSpeedY, 0);
+  EXPECT_TRUE(h.m_bJumping);
+  for (int t : {TRG_TOUCH_BLOCK, TRG_TOUCH_BLOCK_VERT, TRG_CEILING}) EXPECT_TRUE(f.Fired(h.m_nSerial, t)) << t;
 }
 
 TEST(BlockChara, RidingHeroJumpsOnlyInTheFramesLastSubStep) {

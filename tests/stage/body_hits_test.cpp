@@ -162,18 +162,25 @@ TEST(BodyHits, DefeatedCharacterGoesToTheDeathRoutine) {
   EXPECT_TRUE(p.f.triggers.empty());
 }
 
-TEST(BodyHits, ChildReportsTouchesAndHitsToItsParent) {
-  cPair p([](data::cCharaDef& d) { d.m_nPower = 1; });
+TEST(BodyHits, ChildReportsTouchesAndHitsToItsParentInTheOrderOfOneHit) {
+  cPair p([](data::cCharaDef& d) {
+    d.m_nPower = 1;
+    d.m_nImp = 2;
+  });
   cNpc& parent = p.f.MakeNpc(20, 14);
   p.enemy->SetTarget(kParentSlot, &parent);
   p.enemy->m_bReportToParent = 1;
   BodyHits(p.f.world);
-  const int hero = p.hero->m_nSerial;
-  EXPECT_TRUE((std::find(p.f.triggers.begin(), p.f.triggers.end(), test::cTrigger{hero, TRG_TOUCH_CHARA, parent.m_nSerial}) !=
-               p.f.triggers.end()));
-  EXPECT_TRUE(p.f.Fired(parent.m_nSerial, TRG_CHILD_TOUCHED));
-  EXPECT_TRUE(p.f.Fired(parent.m_nSerial, TRG_PARENT_BODY_HIT));
-  EXPECT_TRUE(p.f.Fired(parent.m_nSerial, TRG_PARENT_DAMAGED));
+  const int hero = p.hero->m_nSerial, child = p.enemy->m_nSerial, boss = parent.m_nSerial;
+  // The hero touches the parent (not the child as well); power triggers of the
+  // victim and the parent come before the impact triggers of both.
+  const std::vector<test::cTrigger> expected = {
+      {hero, TRG_TOUCH_CHARA, boss},      {boss, TRG_CHILD_TOUCHED, hero},   {child, TRG_TOUCH_CHARA, hero},
+      {hero, TRG_BODY_HIT_POWER, child},  {hero, TRG_DAMAGED, child},        {boss, TRG_PARENT_BODY_HIT, hero},
+      {boss, TRG_PARENT_DAMAGED, hero},   {hero, TRG_IMPACT, child},         {hero, TRG_KNOCKED_BACK, child},
+      {boss, TRG_PARENT_IMPACT, hero},    {boss, TRG_PARENT_KNOCKED, hero},
+  };
+  EXPECT_EQ(p.f.triggers, expected);
 }
 
 }  // namespace

@@ -40,6 +40,21 @@ TEST_F(GameSceneTest, TimeRunningOutKillsTheHeroOnce) {
   EXPECT_EQ(s.Phase(), stage::GS_READY);
 }
 
+TEST_F(GameSceneTest, CameraCentredAtSetUpHoldsStillWhileTheHeroOnlyFalls) {
+  stage.Field(36) = 25;  // an odd width: its half is not a whole dot
+  stage.m_PlacedCharas.front().m_nX = 15;
+  cGameScene& s = Scene();
+  s.Frame();  // Begin sets the stage up
+  const stage::cHero& hero = *s.World().Hero();
+  const double x = s.World().m_scroll[0].m_dPos;
+  EXPECT_EQ(x, hero.m_dX - 320 + 12.5);
+  while (s.Phase() != stage::GS_PLAY) s.Frame();
+  const double y = hero.m_dY;
+  RunFrames(s, 5);
+  ASSERT_GT(hero.m_dY, y);
+  EXPECT_EQ(s.World().m_scroll[0].m_dPos, x);
+}
+
 TEST_F(GameSceneTest, WithoutTimeLimitTheTimeStaysAt999) {
   stage.Field(15) = 1;  // ignored: the limit is switched off
   cGameScene& s = Scene();

@@ -215,6 +215,31 @@ TEST(Movement, HeroJumpStartsOnceAndAnEarlyReleaseCutsTheRise) {
   EXPECT_EQ(f.world.m_frameSounds.size(), 1u);
 }
 
+TEST(Movement, FixedHeightJumpTappedAgainInTheAirDoesNotLaunchTwice) {
+  // Switch 73 lets a start ignore the jumping flag; the second tap comes while
+  // the hero has not yet counted as airborne (land delay 8 sub-steps).
+  cWorldFixture f(1, 0.2);
+  f.Build();
+  f.world.SetSwitch(73, 1);
+  cHero& h = f.MakeHero(2, 14);
+  for (int i = 0; i < 30; ++i) f.Step(h);
+  const double ground = h.m_dY;
+  cChara::cJump cmd;
+  cmd.v = h.JumpSpeedHbl(3);
+  cmd.hold = 30;
+  cmd.mode = 0;
+  cmd.sound = 3;
+  const std::vector<bool> keys = {true, false, false, true, false};
+  double top = ground;
+  for (size_t i = 0; i < 200; ++i) {
+    cmd.keyDown = i < keys.size() && keys[i];
+    f.Step(h, [&](cChara&) { h.Jump(cmd); });
+    top = std::min(top, h.m_dY);
+  }
+  EXPECT_NEAR(ground - top, 48, 1.0);
+  EXPECT_EQ(f.world.m_frameSounds, std::vector<int>{3 + 16});
+}
+
 TEST(Movement, NoJumpBlockActsAsAReleasedKey) {
   cWorldFixture f;
   f.Build();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "behaviour/commands.h"
 #include "data/json.h"
 #include "stage/stage_runner.h"
 #include "game_scene_fixture.h"
@@ -14,6 +16,7 @@
 #include "support/minimal_project.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 namespace m4::test {
 namespace {
@@ -47,6 +50,11 @@ class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeMinimalProject(dir.path());
+    SaveStage(nullptr);
+    ASSERT_TRUE(WriteGameBitmaps(dir.path()));
+  }
+  // The playable stage with a second character and a time limit, changed by `adjust`.
+  void SaveStage(const std::function<void(data::cStage&)>& adjust) {
     data::cStage s = PlayableStage();
     data::cCharaDef npc = s.m_PlacedCharas.front();
     npc.m_nKind = 1;
@@ -56,9 +64,9 @@ class RunnerTest : public ::testing::Test {
     s.m_PlacedCharas.push_back(npc);
     s.Field(14) = 1;
     s.Field(15) = 100;
+    if (adjust) adjust(s);
     std::filesystem::create_directories(dir / "data/stg4");
     ASSERT_TRUE(s.SaveToFile(dir / "data/stg4/Stage.stg4_000"));
-    ASSERT_TRUE(WriteGameBitmaps(dir.path()));
   }
   cTempDir dir;
 };
@@ -102,6 +110,29 @@ TEST_F(RunnerTest, SameSeedAndInputGiveTheSameTrace) {
   ASSERT_EQ(b.result.exitCode, 0) << b.result.err;
   EXPECT_FALSE(a.trace.empty());
   EXPECT_EQ(a.trace, b.trace);
+}
+
+TEST_F(RunnerTest, GameWaitHoldsThePlayerInsideTheFrameOfItsCommand) {
+  // The hero, placed above the floor, waits 0.1 s in its first frame of play.
+  SaveStage([](data::cStage& s) {
+    data::cFlowCmd wait, rest;
+    wait.m_nType = behaviour::CMD_GAME_WAIT;
+    wait.m_Params = {1};
+    rest.m_nType = behaviour::CMD_WAIT;
+    rest.m_nTime = 999;
+    data::cFlow once;
+    once.m_Cmds = {wait, rest};
+    s.m_PlacedCharas.front().m_Flows = {once};
+  });
+  const cRun run = RunStage(dir, "w.jsonl", {"--seed", "1"});
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  const std::vector<cTraceFrame> t = ReadTrace(run.trace);
+  ASSERT_EQ(t.size(), 40u);
+  size_t first = 1;
+  while (first < t.size() && t[first].hero.y == t[first - 1].hero.y) ++first;
+  ASSERT_LT(first + 6, t.size()) << "the hero never moved";
+  // The frozen frames lie inside the wait's frame: every traced frame of play moves the falling hero.
+  for (size_t i = first; i <= first + 6; ++i) EXPECT_GT(t[i].hero.y, t[i - 1].hero.y) << "frame " << i + 1;
 }
 
 TEST_F(RunnerTest, BadRunnerArgumentsFailTheStart) {

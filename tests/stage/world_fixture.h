@@ -5,6 +5,7 @@
 // place characters and move them one sub-step at a time.
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct cTrigger {
   int other;  // serial of the other character, 0 none
   bool operator==(const cTrigger&) const = default;
 };
+// Readable in test failures: {serial, trigger, other}.
+inline void PrintTo(const cTrigger& t, std::ostream* os) {
+  *os << '{' << t.serial << ", " << t.trigger << ", " << t.other << '}';
+}
 
 class cWorldFixture {
  public:
