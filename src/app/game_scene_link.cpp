@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "behaviour/engine_install.h"
+#include "data/common_palette.h"
 #include "stage/stage_runner.h"
 
 namespace m4::app {
@@ -14,6 +15,7 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
   s.startHero = &app.stage.startHero;
   s.database = &data::Database();
   s.system = &app.system;
+  s.commonPalette = &data::CommonPalette();
   s.commonVariables = &app.commonVariables;
   s.seedFixed = app.cmd.seedFixed;
   s.seed = app.cmd.seed;

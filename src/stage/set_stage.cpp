@@ -247,6 +247,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_bDeathSettled = false;
 
   m_adLayerOffset.fill(0);
+  m_world.m_abLayerHidden.fill(0);
   m_manager.m_nFrameRate = stage.Field(13);
 
   StageStartTriggers();
