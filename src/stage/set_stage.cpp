@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kHeroCount = 1;
 constexpr int kVariables = 1000;
+// Stage fields of the stage's music.
+constexpr int kStageMusic = 24;
+constexpr int kStageMusicOption = 25;
+constexpr int kStageMusicContinues = 26;
 
 // The pristine stage's settings go back into the working stage; the object
 // lists stay, since play never changes them.
@@ -52,11 +56,16 @@ void cGameScene::RestoreWorkingStage() {
   if (hero >= 0) working.m_PlacedCharas[static_cast<size_t>(hero)] = *m_source.startHero;
 }
 
+// Entering the stage starts its music unless the stage asks to carry on with
+// the same music already playing (music 0 always restarts: it stops the
+// music); a restart of the stage starts it only when other music is playing.
 void cGameScene::StartMusic(bool bFromStart) {
   const data::cStage& s = *m_source.working;
-  const int number = s.Field(24), keep = s.Field(26);
-  // Screen 4 is the stage's own music.
-  if (bFromStart || number != m_manager.m_nLastMusic) m_manager.RequestMusic(number, bFromStart ? keep : 0, 4);
+  const int number = s.Field(kStageMusic), option = s.Field(kStageMusicOption);
+  const bool carryOn = s.Field(kStageMusicContinues) != 0;
+  const bool playing = number == m_manager.m_nLastMusic;
+  const bool start = bFromStart ? !(carryOn && number != 0 && playing) : !playing;
+  if (start && m_world.hooks.playMusic) m_world.hooks.playMusic(number, option);
 }
 
 void cGameScene::SetUpScrollAxes() {
