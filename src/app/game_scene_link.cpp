@@ -4,6 +4,7 @@
 
 #include "app/game_loop.h"
 #include "behaviour/engine_install.h"
+#include "data/common_palette.h"
 #include "input/input_frame.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -64,6 +65,7 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
   s.startHero = &app.stage.startHero;
   s.database = &data::Database();
   s.system = &app.system;
+  s.commonPalette = &data::CommonPalette();
   s.commonVariables = &app.commonVariables;
   s.seedFixed = app.cmd.seedFixed;
   s.seed = app.cmd.seed;

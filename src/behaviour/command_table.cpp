@@ -107,7 +107,10 @@ EventHandler EventLikeHandler(int type) {
     case CMD_GAME_WAIT: return GameWait;
     case CMD_VANISH: return Vanish;
     case CMD_TAKE_ITEM: return TakeItem;
+    case CMD_GRAPHIC: return ChangeGraphic;
     case CMD_ANIME_SET: return ChangeAnimeSet;
+    case CMD_ANIME: return PlayAnime;
+    case CMD_BACKGROUND: return ChangeBackground;
     case CMD_SOUND: return PlaySoundEffect;
     case CMD_MUSIC: return PlayMusic;
     default: return nullptr;

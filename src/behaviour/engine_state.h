@@ -28,12 +28,17 @@ struct cAnimSchedule {
   int commandTime = 0;  // the command's time x 6 x N
 };
 
-// An animation started by a command, tagged with the serial of its flow instance.
+// An animation started by a command, tagged with the serial of its flow
+// instance. A lead-in shows for a number of sub-steps; "アニメの実行" plays its
+// animation a number of times through (counted by the player's passes), after
+// waiting for a locked frame of the animation showing before it to pass.
 struct cCmdAnim {
   int serial = 0;
   int anim = 0;
-  int left = 0;  // sub-steps it still shows
+  int left = 0;  // sub-steps it still shows (lead-in)
   bool paused = false;
+  int passes = 0;        // times through it still plays; 0: a lead-in
+  bool waiting = false;  // held off by a locked frame, not started yet
 };
 
 struct cRunCmd {

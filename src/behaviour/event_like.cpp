@@ -1,18 +1,36 @@
-// The event-like commands that act on the stage as a whole: stage clear,
-// game wait, vanishing, items, the base animation set, sounds and music.
+// The event-like commands that act on the stage as a whole or on the
+// character's looks: stage clear, game wait, vanishing, items, the graphic,
+// the base animation set, animations, background layers, sounds and music.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/report_log.h"
 #include "behaviour/commands.h"
+#include "behaviour/flows.h"
 #include "behaviour/handlers.h"
+#include "data/common_palette.h"
 #include "data/database.h"
 
 namespace m4::behaviour {
 
 namespace {
+
 constexpr int kProjectSoundBase = 16;
 constexpr int kFramesPerTenth = 6;
+
+// The palette choice of "グラフィックの変更".
+enum ePaletteChoice : int { PALETTE_COMMON = 0, PALETTE_STAGE = 1 };
+
+// "背景の変更": what happens to the layer.
+enum eLayerChange : int { LAYER_SHOW = 0, LAYER_HIDE = 1, LAYER_TOGGLE = 2 };
+
+const std::vector<data::cCharaDef>* PaletteCharas(const stage::cStageWorld& w, int choice) {
+  if (choice == PALETTE_COMMON) return &w.CommonPalette().m_Charas;
+  if (choice == PALETTE_STAGE && w.m_pStage) return &w.m_pStage->m_Charas;
+  return nullptr;
 }
+
+}  // namespace
 
 int StageClear(stage::cChara& c, data::cFlowCmd& cmd) {
   stage::cStageWorld& w = c.World();
@@ -65,6 +83,22 @@ int TakeItem(stage::cChara& c, data::cFlowCmd& cmd) {
   return r;
 }
 
+// The character takes the picture (sheet, sheet family and first cell) of a
+// character definition of the common or the stage palette, its first cell
+// shifted by the command's offset. Entry 0 is the palette's none entry: a
+// number outside 1 .. the palette's length changes nothing.
+int ChangeGraphic(stage::cChara& c, data::cFlowCmd& cmd) {
+  const std::vector<data::cCharaDef>* charas = PaletteCharas(c.World(), Param(cmd, 0));
+  const int number = Param(cmd, 1);
+  if (!charas || number < 1 || static_cast<size_t>(number) >= charas->size()) return 0;
+  const data::cCharaDef& from = (*charas)[static_cast<size_t>(number)];
+  c.m_def.m_nPicture = from.m_nPicture;
+  c.m_def.m_nPictureKind = from.m_nPictureKind;
+  const int offset = from.m_nPictureOffset + Param(cmd, 2);
+  c.m_def.m_nPictureOffset = static_cast<int16_t>(std::clamp(offset, 0, static_cast<int>(INT16_MAX)));
+  return 0;
+}
+
 int ChangeAnimeSet(stage::cChara& c, data::cFlowCmd& cmd) {
   const int set = Param(cmd, 0);
   const stage::cStageWorld& w = c.World();
@@ -72,6 +106,32 @@ int ChangeAnimeSet(stage::cChara& c, data::cFlowCmd& cmd) {
   c.m_def.m_nAnimeSet = static_cast<int16_t>(std::clamp(set, -32768, 32767));
   c.m_anim.SetTable(stage::CharaAnimationTable(db, set));
   c.m_anim.Set(c.IsWalker() ? stage::ANIM_STAND : stage::ANIM_FLY, true);
+  return 0;
+}
+
+// Animation parameter 0 of the character's table, played parameter 1 times
+// through (at least once), tagged with the flow instance that runs the
+// command (0 for an event list, which has none).
+int PlayAnime(stage::cChara& c, data::cFlowCmd& cmd) {
+  const stage::cStageWorld& w = c.World();
+  const cFlowInst* inst = w.m_pCurrentChara == &c ? w.m_pCurrentFlow : nullptr;
+  PlayCmdAnim(c, inst ? inst->serial : 0, Param(cmd, 0), Param(cmd, 1));
+  return 0;
+}
+
+// Background layer parameter 0 (from 1) shown, hidden or toggled.
+int ChangeBackground(stage::cChara& c, data::cFlowCmd& cmd) {
+  stage::cStageWorld& w = c.World();
+  const int layer = Param(cmd, 0) - 1;
+  const int layers = w.m_pStage ? static_cast<int>(w.m_pStage->m_Layers.size()) : 0;
+  if (layer < 0 || layer >= std::min(layers, stage::kBackgroundLayers)) return 0;
+  uint8_t& hidden = w.m_abLayerHidden[static_cast<size_t>(layer)];
+  switch (Param(cmd, 1)) {
+    case LAYER_SHOW: hidden = 0; break;
+    case LAYER_HIDE: hidden = 1; break;
+    case LAYER_TOGGLE: hidden = hidden ? 0 : 1; break;
+    default: break;
+  }
   return 0;
 }
 

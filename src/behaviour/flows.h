@@ -39,6 +39,10 @@ bool CheckFlowKeys(stage::cChara& c, cFlowInst& inst);
 // Command animations (tagged with the starting instance's serial).
 // `left`: sub-steps it shows; `skip`: sub-steps of its beginning already over.
 void StartCmdAnim(stage::cChara& c, int serial, int anim, int skip, int left);
+// "アニメの実行": animation `anim` played `passes` times through; a locked frame
+// showing holds it off until that frame has passed. Asked again while it
+// plays, it goes on without a restart.
+void PlayCmdAnim(stage::cChara& c, int serial, int anim, int passes);
 void RemoveCmdAnims(stage::cChara& c, int serial);
 void PauseCmdAnims(stage::cChara& c, int serial, bool pause);
 void RunCmdAnims(stage::cChara& c);

@@ -29,7 +29,10 @@ int StageClear(stage::cChara& c, data::cFlowCmd& cmd);
 int GameWait(stage::cChara& c, data::cFlowCmd& cmd);
 int Vanish(stage::cChara& c, data::cFlowCmd& cmd);
 int TakeItem(stage::cChara& c, data::cFlowCmd& cmd);
+int ChangeGraphic(stage::cChara& c, data::cFlowCmd& cmd);
 int ChangeAnimeSet(stage::cChara& c, data::cFlowCmd& cmd);
+int PlayAnime(stage::cChara& c, data::cFlowCmd& cmd);
+int ChangeBackground(stage::cChara& c, data::cFlowCmd& cmd);
 int PlaySoundEffect(stage::cChara& c, data::cFlowCmd& cmd);
 int PlayMusic(stage::cChara& c, data::cFlowCmd& cmd);
 

@@ -107,23 +107,37 @@ void MoveStraight(stage::cChara& c, cRunCmd& rc) {
   ApplyMove(c, m, v, false);
 }
 
+// A patrol walks by its facing at the command speed (backwards for a negative
+// speed) and turns where it would leave the ground or has run into a wall.
+// The foot that leads the way decides: the front foot when it walks forwards,
+// the back foot when it walks backwards, whose ground then lies only under the
+// front foot. A turn at a wall gives the step back the part that the wall took
+// from the last one, so the walker leaves the wall as if it had bounced off it
+// instead of standing at it for a step, and it always turns away from the
+// wall, whatever pushed it there, so that it cannot turn into it and stick.
 void MovePatrol(stage::cChara& c, cRunCmd& rc) {
   if (!rc.cmd->m_Move || Flies(c)) return;
   const data::cEdMove& m = *rc.cmd->m_Move;
-  const double speed = std::abs(rc.speed);
+  const stage::cStageWorld& w = c.World();
+  const bool backwards = rc.speed < 0;
   int dir = c.m_nDirection;
+  double bounce = 0;
   if (c.m_dInertiaX == 0) {
-    const stage::cStageWorld& w = c.World();
     if (Flows(c).lastWallStep >= w.m_nSubStepCounter - 1) {
-      dir = c.m_nLastWall == 1 ? 0 : 1;  // away from the wall it ran into
-    } else if (!c.m_bAirborne) {
-      // No ground ahead of the front foot: turn back at the edge.
-      const double x = dir == 1 ? c.m_dRight + 1 : c.m_dX - 1;
-      if (stage::Judge(c, w.m_map.CellAt(x, c.m_dBottom + 1)) == 0) dir = 1 - dir;
+      const int away = c.m_nLastWall == 1 ? 0 : 1;
+      dir = backwards ? 1 - away : away;
+      bounce = std::min(c.m_dWallPush, std::abs(rc.speed));
+    } else {
+      auto ground = [&](double x) { return stage::Judge(c, w.m_map.CellAt(x, c.m_dBottom + 1)) != 0; };
+      const bool front = ground(dir == 1 ? c.m_dRight : c.m_dX);
+      const bool back = ground(dir == 1 ? c.m_dX : c.m_dRight);
+      const bool leading = backwards ? back : front, trailing = backwards ? front : back;
+      if (!leading && trailing) dir = 1 - dir;
     }
   }
-  cVelocity v{dir == 1 ? speed : -speed, 0.0, dir};
-  ApplyMove(c, m, v, true);
+  double vx = dir == 1 ? rc.speed : -rc.speed;
+  vx += vx < 0 ? -bounce : bounce;
+  ApplyMove(c, m, {vx, 0.0, dir}, true);
 }
 
 void PrepareCircle(stage::cChara& c, cRunCmd& rc) {
@@ -256,9 +270,13 @@ void MoveKeepOnScreen(stage::cChara& c, cRunCmd& rc) {
   ApplyMove(c, m, v, false);
 }
 
+// Every speed goes, knock-back included, and the mark keeps the moves of the
+// flows after this one in the step from adding any.
 void StopMoving(stage::cChara& c, cRunCmd&) {
   c.m_dInertiaX = c.m_dInertiaY = 0;
   c.m_dSpeedX = c.m_dSpeedY = 0;
+  c.m_dImpactX = c.m_dImpactY = c.m_dPrevImpactY = 0;
+  c.m_bStopped = 1;
 }
 
 void ChangeFacing(stage::cChara& c, cRunCmd& rc) {

@@ -14,6 +14,7 @@ void cAnimPlayer::SetTable(std::vector<cAnimation> table) {
   m_nFrame = 0;
   m_nTicks = 0;
   m_nPicture = 0;
+  m_nPasses = 0;
   Settle();
 }
 
@@ -36,12 +37,16 @@ void cAnimPlayer::Settle() {
     const cAnimation& a = m_table[static_cast<size_t>(m_nAnim)];
     if (a.empty()) return;
     // An animation without a closing control frame stays on its last frame.
-    if (static_cast<size_t>(m_nFrame) >= a.size()) m_nFrame = static_cast<int>(a.size()) - 1;
+    if (static_cast<size_t>(m_nFrame) >= a.size()) {
+      m_nFrame = static_cast<int>(a.size()) - 1;
+      ++m_nPasses;
+    }
     const cAnimFrame& f = a[static_cast<size_t>(m_nFrame)];
     if (f.picture >= 0) {
       m_nPicture = f.picture;
       return;
     }
+    ++m_nPasses;
     if (f.picture == CTRL_LOOP) {
       m_nFrame = 0;
     } else if (f.picture == CTRL_CHAIN) {
@@ -58,12 +63,15 @@ void cAnimPlayer::Settle() {
   }
 }
 
+bool cAnimPlayer::Locked() const {
+  const cAnimFrame* f = Frame();
+  return f && f->lock;
+}
+
 int cAnimPlayer::Set(int anim, bool force) {
-  if (!force) {
-    const cAnimFrame* f = Frame();
-    if (f && f->lock) return 0;
-  }
+  if (!force && Locked()) return 0;
   Start(anim);
+  m_nPasses = 0;
   Settle();
   return 1;
 }

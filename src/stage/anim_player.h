@@ -34,6 +34,11 @@ class cAnimPlayer {
   int Animation() const { return m_nAnim; }
   int FrameIndex() const { return m_nFrame; }
   int Ticks() const { return m_nTicks; }
+  // Times the current animation has come to its closing control frame since
+  // it was set: a command that plays it a number of times counts these.
+  int Passes() const { return m_nPasses; }
+  // The frame showing now may not be replaced by an unforced Set or Change.
+  bool Locked() const;
   const std::vector<cAnimation>& Table() const { return m_table; }
 
  private:
@@ -46,6 +51,7 @@ class cAnimPlayer {
   int m_nFrame = 0;
   int m_nTicks = 0;
   int m_nPicture = 0;  // the picture last shown
+  int m_nPasses = 0;
 };
 
 // The items' table: pictures 0 and 1 for 15 draws each, looped, all locked.

@@ -30,7 +30,8 @@ void cChara::Init(const data::cCharaDef& def, int serial, double x, double y) {
   m_v.fill(0);
   m_dSpeedX = m_dSpeedY = m_dInertiaX = m_dInertiaY = 0;
   m_dImpactX = m_dImpactY = m_dPrevImpactY = 0;
-  m_bKnockedBack = m_bNoGravity = 0;
+  m_bKnockedBack = m_bNoGravity = m_bStopped = 0;
+  m_dWallPush = 0;
   m_nCommandAnim = -1;
   m_bDecayX = m_bDecayY = 1;
   m_bActivated = m_bAwake = m_bOnScreen = m_bAppearedOnce = 0;
@@ -343,10 +344,18 @@ bool cChara::RunFlows(bool dying) {
   m_bDecayX = m_bDecayY = 1;
   m_nCommandAnim = -1;
   m_bNoGravity = 0;
+  m_bStopped = 0;
   m_bJumpedThisSubStep = 0;
   if (m_nGrace > 0 && --m_nGrace == 0 && IsHero()) static_cast<cHero*>(this)->m_bRestore = 0;
 
   if (w.hooks.runFlows && !w.hooks.runFlows(*this, dying)) return false;
+  // Stopped: commands that ran after the stop in this sub-step move it no more
+  // than those before it.
+  if (m_bStopped) {
+    m_dSpeedX = m_dSpeedY = 0;
+    m_dInertiaX = m_dInertiaY = 0;
+    m_dImpactX = m_dImpactY = m_dPrevImpactY = 0;
+  }
 
   if (m_nCommandAnim >= 0)
     m_anim.Change(m_nCommandAnim, true);

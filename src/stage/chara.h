@@ -176,6 +176,10 @@ class cChara {
   double m_dImpactX = 0, m_dImpactY = 0, m_dPrevImpactY = 0;
   int m_bKnockedBack = 0;
   int m_bNoGravity = 0;  // gravity suspended for this sub-step by a command
+  // Stopped for this sub-step by "移動の無効化": whatever the flows asked, the
+  // character leaves them without speed, and only the physics (gravity,
+  // collision, riding) moves it.
+  int m_bStopped = 0;
   int m_nCommandAnim = -1;
   // ground and air
   const cBlockCell* m_pFoot = nullptr;
@@ -184,6 +188,7 @@ class cChara {
   int m_bRiding = 0, m_nRideSerial = 0;
   double m_dRideX = 0, m_dRideY = 0;
   int m_nLastWall = 0;
+  double m_dWallPush = 0;  // dots the last wall pushed the character back
   int m_bPushedByBlockChara = 0;
   int m_bJumpedThisSubStep = 0;
   int m_bNoJumpBlock = 0;  // the block under the feet forbids jumping

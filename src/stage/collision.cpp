@@ -106,11 +106,13 @@ int SideX(cChara& c, bool right) {
   if (c.MoveType() == 3) return MOVE_DIES;
   cStageWorld& w = c.World();
   if (right) {
-    c.m_dX -= std::fmod(c.m_dRight, kBlockDots) + 1;
+    c.m_dWallPush = std::fmod(c.m_dRight, kBlockDots) + 1;
+    c.m_dX -= c.m_dWallPush;
     c.m_bPushedR = 1;
     c.m_nLastWall = 1;
   } else {
-    c.m_dX += kBlockDots - std::fmod(c.m_dX, kBlockDots);
+    c.m_dWallPush = kBlockDots - std::fmod(c.m_dX, kBlockDots);
+    c.m_dX += c.m_dWallPush;
     c.m_bPushedL = 1;
     c.m_nLastWall = 0;
   }

@@ -35,7 +35,7 @@ void cGameScene::DrawLayers(bool front, bool bFrozen) {
   bool drawnAny = false;
   for (size_t i = 0; i < layers.size() && i < kBackgroundLayers; ++i) {
     const cLayerView v = ViewOf(layers[i]);
-    if (v.front != front || !v.enabled) continue;
+    if (v.front != front || !v.enabled || m_world.m_abLayerHidden[i]) continue;
     if (v.solid) {
       gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, static_cast<std::uint32_t>(v.colour));
       drawnAny = true;

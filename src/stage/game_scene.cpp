@@ -29,6 +29,7 @@ void cGameScene::SetSource(const cGameSceneSource& source) {
   m_source = source;
   m_world.m_pDatabase = source.database;
   m_world.m_pSystem = source.system;
+  m_world.m_pCommonPalette = source.commonPalette;
   m_world.m_pCommonVariables = source.commonVariables;
 }
 

@@ -54,6 +54,7 @@ struct cGameSceneSource {
   // the world's empty stand-ins.
   const data::cDatabase* database = nullptr;
   const data::cSystemData* system = nullptr;
+  const data::cCommonPalette* commonPalette = nullptr;
   std::vector<int32_t>* commonVariables = nullptr;
   int lives = kUnlimitedLives;
 };

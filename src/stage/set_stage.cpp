@@ -52,12 +52,18 @@ void cGameScene::RestoreWorkingStage() {
   if (hero >= 0) working.m_PlacedCharas[static_cast<size_t>(hero)] = *m_source.startHero;
 }
 
+// Entering the stage starts its music unless the stage asks to carry on with
+// the same music already playing (music 0 always restarts: it stops the
+// music); a restart of the stage starts it only when other music is playing.
 void cGameScene::StartMusic(bool bFromStart) {
   const data::cStage& s = *m_source.working;
-  const int number = s.Field(data::STG_MUSIC), option = s.Field(data::STG_MUSIC_OPTION),
-            keep = s.Field(data::STG_MUSIC_KEEP);
-  if (bFromStart || number != m_manager.m_nLastMusic)
-    m_manager.RequestMusic(number, bFromStart ? keep : 0, core::kStageMusicSlot, option);
+  const int number = s.Field(data::STG_MUSIC), option = s.Field(data::STG_MUSIC_OPTION);
+  const bool carryOn = s.Field(data::STG_MUSIC_KEEP) != 0;
+  const bool playing = number == m_manager.m_nLastMusic;
+  const bool start = bFromStart ? !(carryOn && number != 0 && playing) : !playing;
+  if (start && m_world.hooks.playMusic) m_world.hooks.playMusic(number, option);
+  // A later screen may carry on with this music when the stage asked to.
+  m_manager.m_nLastMusicKeep = carryOn ? 1 : 0;
 }
 
 void cGameScene::SetUpScrollAxes() {
@@ -246,6 +252,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_bDeathSettled = false;
 
   m_adLayerOffset.fill(0);
+  m_world.m_abLayerHidden.fill(0);
   m_manager.m_nFrameRate = stage.Field(13);
 
   StageStartTriggers();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/behaviour_records.h"
+#include "data/common_palette.h"
 #include "data/database.h"
 #include "data/system_data.h"
 #include "stage/chara.h"
@@ -36,6 +37,11 @@ const data::cDatabase& cStageWorld::Db() const {
 const data::cSystemData& cStageWorld::System() const {
   static const data::cSystemData kNone;  // immutable: nothing to reset between worlds
   return m_pSystem ? *m_pSystem : kNone;
+}
+
+const data::cCommonPalette& cStageWorld::CommonPalette() const {
+  static const data::cCommonPalette kNone;  // immutable: nothing to reset between worlds
+  return m_pCommonPalette ? *m_pCommonPalette : kNone;
 }
 
 void cStageWorld::LoadSwitchesFrom(const data::cSystemData& sys) {

@@ -14,10 +14,12 @@
 #include "core/crt_random.h"
 #include "input/input_state.h"
 #include "data/stage.h"
+#include "stage/background_layer.h"
 #include "stage/block_map.h"
 #include "stage/scroll_axis.h"
 
 namespace m4::data {
+class cCommonPalette;
 class cDatabase;
 class cSystemData;
 }  // namespace m4::data
@@ -102,7 +104,8 @@ struct cWorldHooks {
   // "ゲームウエイト": the whole game held still for `frames` frames, inside the
   // command; it goes on when this returns.
   std::function<void(int frames)> gameWait;
-  // A music request of a command: BGM number and option.
+  // A music request (the stage's own at set-up, or a command's): BGM number
+  // and the option handed to the music player with it.
   std::function<void(int, int)> playMusic;
   // Sound requests (system sound numbers; project sounds are s + 16).
   std::function<void(int)> playSound;
@@ -134,6 +137,7 @@ class cStageWorld {
   // single routines) reads empty ones.
   const data::cDatabase& Db() const;
   const data::cSystemData& System() const;
+  const data::cCommonPalette& CommonPalette() const;
   // The run's common variables, kept by the run between stages; a world that was
   // given none keeps its own.
   std::vector<int32_t>& CommonVariables() { return m_pCommonVariables ? *m_pCommonVariables : m_ownCommonVariables; }
@@ -167,6 +171,7 @@ class cStageWorld {
   data::cStage* m_pStage = nullptr;  // the working stage
   const data::cDatabase* m_pDatabase = nullptr;
   const data::cSystemData* m_pSystem = nullptr;
+  const data::cCommonPalette* m_pCommonPalette = nullptr;
   std::vector<int32_t>* m_pCommonVariables = nullptr;
   // The game's random numbers in the stage, seeded at set-up.
   core::cCrtRandom m_random;
@@ -201,6 +206,8 @@ class cStageWorld {
   // takes one per death. kUnlimitedLives when the mode has no limit.
   int m_nLives = kUnlimitedLives;
   int m_nBlockItemCooldown = 0;
+  // Background layers hidden by "背景の変更"; all shown again at set-up.
+  std::array<uint8_t, kBackgroundLayers> m_abLayerHidden{};
 
   cWorldHooks hooks;
   // Requests of the current frame, for the trace; the scene clears them.

@@ -189,6 +189,94 @@ TEST_F(MoveTableTest, PatrolTurnsAtWallsAndAtTheEdgeOfTheGround) {
   EXPECT_GE(minX, (4 + 10) * 32 + 32 - 24 - 2);  // its front foot never passes the hole's edge by more than a step
 }
 
+TEST_F(MoveTableTest, PatrolTurnsWhenTheFootThatLeadsLeavesTheGround) {
+  // The ground to the left ends at x = 480 (a hole at block 4). The walker
+  // (24 dots wide, left edge at 580.5) goes left 2 dots a frame: forwards
+  // facing left, or backwards facing right with a negative speed, its back
+  // foot leading and the ground then only under its front foot.
+  struct cCase {
+    const char* name;
+    int facing, speed;
+    int facingAfter;
+  };
+  const std::vector<cCase> cases = {{"forwards", 0, 20, 1}, {"backwards", 1, -20, 0}};
+  constexpr double kEdge = (5 + 10) * 32;
+  for (const cCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    fx.world.m_charas.clear();
+    fx.Clear(4, 15);
+    auto patrol = MoveCmd(behaviour::CMD_PATROL, 100, [&](data::cEdMove& m) { m.m_nSpeed = static_cast<int16_t>(k.speed); });
+    stage::cNpc& c = fx.MakeNpc(8, 14, [&](data::cCharaDef& d) {
+      d.m_Flows = {Flow(stage::TRG_ALWAYS, {patrol})};
+      d.m_nDirection = static_cast<uint8_t>(k.facing);
+    });
+    const double y = c.m_dY;
+    double minX = c.m_dX;
+    for (int i = 0; i < 70; ++i) {
+      PhysicsFrame(c);
+      minX = std::min(minX, c.m_dX);
+      ASSERT_EQ(c.m_dY, y) << i;  // it never falls
+    }
+    // The leading foot got over the edge, by less than a step, and turned back.
+    EXPECT_LT(minX, kEdge);
+    EXPECT_GT(minX, kEdge - 2);
+    EXPECT_EQ(c.m_nDirection, k.facingAfter);
+    EXPECT_GT(c.m_dX, minX + 30);
+  }
+}
+
+TEST_F(MoveTableTest, PatrolLeavesAWallByTheStepTheWallTookFromIt) {
+  // A wall at x = 704; the walker's right edge starts at 603.5 and goes right 2 dots a frame.
+  fx.Block(12, 14);
+  auto patrol = MoveCmd(behaviour::CMD_PATROL, 100, [](data::cEdMove& m) { m.m_nSpeed = 20; });
+  stage::cNpc& c = fx.MakeNpc(8, 14, [&](data::cCharaDef& d) {
+    d.m_Flows = {Flow(stage::TRG_ALWAYS, {patrol})};
+    d.m_nDirection = 1;
+  });
+  for (int i = 0; i < 48; ++i) PhysicsFrame(c);
+  ASSERT_EQ(c.m_dRight, 699.5);
+  std::vector<double> rights;
+  for (int i = 0; i < 5; ++i) {
+    PhysicsFrame(c);
+    rights.push_back(c.m_dRight);
+  }
+  // The step to 705.5 ends flush with the wall at 703, 2.5 dots short; the
+  // turn then leaves it by the 2 of its speed and 2 more of what the wall took
+  // (never more than a step), and walks on at its speed.
+  EXPECT_EQ(rights, std::vector<double>({701.5, 703.5, 703.0, 699.0, 697.0}));
+  EXPECT_EQ(c.m_nDirection, 0);
+}
+
+TEST_F(MoveTableTest, StoppedCharacterIsMovedOnlyByThePhysics) {
+  // "移動の無効化" in the first flow; the cases give the character motion
+  // from elsewhere. It keeps its x and comes to rest on the floor (bottom 799).
+  struct cCase {
+    const char* name;
+    int row;  // 14 stands on the floor, 10 is in the air
+    bool moveAfter;  // a second flow moves it right after the stop in every step
+    double impactX, inertiaX;
+  };
+  const std::vector<cCase> cases = {
+      {"a move of a later flow", 14, true, 0, 0},
+      {"knocked back", 14, false, 3, 0},
+      {"sliding", 14, false, 0, 2},
+      {"in the air it still falls", 10, false, 0, 0},
+  };
+  for (const cCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    fx.world.m_charas.clear();
+    std::vector<data::cFlow> flows = {Flow(stage::TRG_ALWAYS, {MoveCmd(behaviour::CMD_STOP_MOVING, 100, nullptr)})};
+    if (k.moveAfter) flows.push_back(Flow(stage::TRG_ALWAYS, {MoveCmd(behaviour::CMD_STRAIGHT, 100, Dir(behaviour::DIR_RIGHT, 20))}));
+    stage::cNpc& c = fx.MakeNpc(8, k.row, [&](data::cCharaDef& d) { d.m_Flows = flows; });
+    c.m_dImpactX = k.impactX;
+    c.m_dInertiaX = k.inertiaX;
+    const double x = c.m_dX;
+    for (int i = 0; i < 150; ++i) PhysicsFrame(c);
+    EXPECT_EQ(c.m_dX, x);
+    EXPECT_EQ(c.m_dBottom, 799);
+  }
+}
+
 // The hero's jump: a "常時" flow started by button 1, the jump checking the key in every step.
 class JumpTest : public EngineTest {
  protected:

@@ -76,5 +76,53 @@ TEST_F(SceneCommandTest, StageStartFlowsRunDuringSetUp) {
   EXPECT_EQ(Count(s.World().m_frameSounds, 3 + 16), 1);
 }
 
+TEST_F(SceneCommandTest, StageMusicIsRequestedWithItsOption) {
+  // Stage fields 24 music, 25 its option, 26 carry on with the music playing.
+  struct cCase {
+    const char* name;
+    bool entering;  // entering the stage, or restarting it
+    int number, option, carryOn, playing;
+    bool requested;
+  };
+  const std::vector<cCase> cases = {
+      {"entering starts the music with its option", true, 3, 1, 0, 0, true},
+      {"entering restarts the music already playing", true, 3, 2, 0, 3, true},
+      {"carrying on leaves the same music playing", true, 3, 1, 1, 3, false},
+      {"carrying on from other music starts the stage's", true, 3, 1, 1, 5, true},
+      {"music 0 is requested even when carrying on", true, 0, 0, 1, 0, true},
+      {"a restart leaves the same music playing", false, 3, 1, 0, 3, false},
+      {"a restart after other music starts it again", false, 3, 1, 0, 5, true},
+  };
+  for (const cCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    stage.Field(24) = k.number;
+    stage.Field(25) = k.option;
+    stage.Field(26) = k.carryOn;
+    stage::cGameScene& s = Scene();
+    std::vector<std::pair<int, int>> requests;
+    s.World().hooks.playMusic = [&](int number, int option) { requests.emplace_back(number, option); };
+    manager.m_nLastMusic = k.playing;
+    if (k.entering) {
+      s.Frame();  // Begin sets the stage up
+    } else {
+      s.SetStage(true, false);
+    }
+    const std::vector<std::pair<int, int>> want =
+        k.requested ? std::vector<std::pair<int, int>>{{k.number, k.option}} : std::vector<std::pair<int, int>>{};
+    EXPECT_EQ(requests, want);
+  }
+}
+
+TEST_F(SceneCommandTest, HiddenBackgroundLayerShowsAgainWhenTheStageRestarts) {
+  stage.m_Layers.resize(2);
+  stage.m_PlacedCharas.front().m_Flows = {
+      Flow(stage::TRG_ALWAYS, {Cmd(behaviour::CMD_BACKGROUND, 0, {2, 1}), Wait(100)})};
+  stage::cGameScene& s = Playing();
+  s.Frame();
+  EXPECT_EQ(s.World().m_abLayerHidden[1], 1);
+  s.SetStage(true, false);
+  EXPECT_EQ(s.World().m_abLayerHidden[1], 0);
+}
+
 }  // namespace
 }  // namespace m4::test
