@@ -6,6 +6,7 @@
 #include "gfx/blit.h"
 #include "gfx/frame_view.h"
 #include "gfx/game_surfaces.h"
+#include "gfx/restore.h"
 #include "platform/text_encoding.h"
 
 namespace m4::app {
@@ -13,6 +14,7 @@ namespace m4::app {
 namespace {
 constexpr int kLoadingEntry = 45;
 constexpr std::uint32_t kTextColour = 255;
+constexpr const char* kPaletteFile = "bmp\\plt\\Palette.bmp";
 }  // namespace
 
 bool StartDisplay(cApp& app) {
@@ -45,6 +47,13 @@ bool StartDisplay(cApp& app) {
     gfx::DDPresent();
     return gfx::DDGetFrameView();
   };
+  // Lost surfaces come back before a frame draws (DirectDraw) or when the
+  // game thread asks after a failed present (Direct3D).
+  app.scenes.Hooks().restoreSurfaces = [] { return gfx::DDRestore(); };
+  app.hooks.restore = [](const Message&) -> std::intptr_t { return gfx::DDRestoreSurface() ? 1 : 0; };
+  app.scenes.Hooks().animatePalette = [a = &app] {
+    a->display.paletteAnimator.Frame(a->system.Field(data::SYS_PALETTE_ANIM) != 0);
+  };
   app.scenes.Hooks().drawFpsText = [a = &app](int fps, int average) {
     DrawFrameRate(a->display, a->ini.nShowFps, fps, average);
   };
@@ -67,6 +76,16 @@ bool ShowLoadingScreen(cApp& app) {
   gfx::DDBlt(gfx::DDBackBuffer(), 0, 0, 640, 480, &loading, 0, 0, 0);
   app.scenes.Present();
   return true;
+}
+
+// An 8-bit screen takes the colour rows and blend table of the player's screen
+// level; the other displays ignore the level.
+bool ApplyScreenLevel(cApp& app) {
+  if (gfx::DDScreenFormat() != gfx::ePixFmt::kIndex8 || gfx::DDIsD3D()) return true;
+  if (gfx::DDApplyScreenLevel(app.option.m_nScreenLevel, kPaletteFile)) return true;
+  app.startFailure = "the colour conversion table of screen level " + std::to_string(app.option.m_nScreenLevel) +
+                     " could not be loaded";
+  return false;
 }
 
 bool LoadFirstBitmaps(cApp& app) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/gfx_start.h"
 #include "gfx/surface.h"
@@ -17,6 +18,7 @@ struct cDisplay {
   std::vector<gfx::DDSURFACEDATA> surfaces;
   gfx::cGfxSettings settings;
   std::array<gfx::cFont, 3> fonts;
+  gfx::cPaletteAnimator paletteAnimator;
   bool up = false;
 };
 
@@ -24,6 +26,7 @@ struct cDisplay {
 bool StartDisplay(cApp& app);
 bool SetTextureFailureMessage(cApp& app);
 bool ShowLoadingScreen(cApp& app);
+bool ApplyScreenLevel(cApp& app);
 bool LoadFirstBitmaps(cApp& app);
 bool CreateFonts(cApp& app);
 // ExitGame's part: font counters, fonts, surfaces, back-end.

@@ -86,7 +86,7 @@ const cInitStep kInitSteps[] = {
     {"fonts", &CreateFonts},
     {"joystick masks and key configuration", &LoadKeyConfiguration},
     {"user_data\\Option.dat", &LoadOptions},
-    {"8-bit colour conversion table", nullptr},
+    {"8-bit colour conversion table", &ApplyScreenLevel},
     {"MIDI path in full screen", &MusicOffInFullScreen},
     {"music player", nullptr},
     {"sound-effect tables", nullptr},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "behaviour/condition_kinds.h"
+#include "data/system_data.h"
 #include "stage/chara.h"
 
 namespace m4::behaviour {
@@ -77,7 +78,7 @@ bool CheckDistanceCond(const cCondArgs& a) {
   // Commands may have moved either character since its box was last computed.
   a.evaluated->UpdateEdges();
   // System.dat field 58: the other character's box is taken as it stands.
-  if (!a.world.Switch(58)) other->UpdateEdges();
+  if (!a.world.Switch(data::SYS_DISTANCE_BOX_REFRESH)) other->UpdateEdges();
 
   const double d = static_cast<double>(c.m_nValue) * 16.0 + c.m_nRightIndex;
   const bool inside = kInside[c.m_nDirection]({*a.evaluated, *other, d});

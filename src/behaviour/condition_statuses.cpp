@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/checked.h"
+#include "data/system_data.h"
 #include "stage/chara.h"
 
 namespace m4::behaviour {
@@ -101,7 +102,7 @@ const cSystemStatusEntry kSystemTable[kSystemStatuses] = {
     {[](const cStageWorld& w) -> std::optional<int> {
        if (w.m_nLives != stage::kUnlimitedLives) return w.m_nLives;
        // System.dat field 65: the project shows unlimited lives as such.
-       if (w.Switch(65)) return std::nullopt;
+       if (w.Switch(data::SYS_UNLIMITED_LIVES_FLAG)) return std::nullopt;
        return 100;
      },
      {0, 99}},

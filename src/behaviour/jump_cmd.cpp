@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "behaviour/commands.h"
+#include "data/system_data.h"
 #include "behaviour/conditions.h"
 #include "behaviour/handlers.h"
 
@@ -50,7 +51,7 @@ void Jump(stage::cChara& c, cRunCmd& rc) {
     if (const cFlowInst* inst = w.m_pCurrentFlow; inst && !inst->flow->m_Keys.empty()) {
       const stage::cHero* hero = w.Hero();
       held = MatchKeySequence(inst->flow->m_Keys, inst->flow->m_nKeyTolerance, w.m_input,
-                              hero && hero->m_nDirection == 0, w.Switch(42));
+                              hero && hero->m_nDirection == 0, w.Switch(data::SYS_LOOSE_SEQUENCE));
     }
   }
   j.keyDown = held;

@@ -42,6 +42,8 @@ bool cSceneManager::RunFrame() {
 
   RunCatchingThrownText([this] { SwitchTo(m_nCurrentKind); });
   if (cScene* scene = CurrentScene()) scene->Frame();
+  // Every screen's drawing ends with the project's palette animation.
+  if (m_hooks.animatePalette) m_hooks.animatePalette();
 
   m_nFps = m_stats.FramesPerSecond(1);
   m_nWorkTime = m_stats.FrameTime(true);
@@ -60,6 +62,7 @@ int cSceneManager::RunSubFrame(const std::function<bool()>& work) {
   if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(Clock(), m_nFrameRate);
   if (!m_bDirect3D && m_hooks.restoreSurfaces && !m_hooks.restoreSurfaces()) return -1;
   if (!work()) return 0;
+  if (m_hooks.animatePalette) m_hooks.animatePalette();
   Present();
   return 1;
 }

@@ -26,6 +26,7 @@ class cSceneManager {
     std::function<void(int fps, int average)> drawFpsText; // the frame-rate text
     std::function<void(int fps)> publishFps;               // the game scene's copy of the figure
     std::function<void(cScene*)> sceneCreated;             // a new scene object exists (kind 4: the game scene)
+    std::function<void()> animatePalette;                  // the end of every frame's drawing
   };
 
   cSceneManager();

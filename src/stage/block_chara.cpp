@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "stage/collision.h"
+#include "data/system_data.h"
 
 namespace m4::stage {
 
@@ -102,7 +103,7 @@ int BlockCharacters(cChara& c) {
       c.ClampX();
     }
   }
-  const bool keepImpact = w.Switch(62);
+  const bool keepImpact = w.Switch(data::SYS_BLOCK_CONTACT_KEEPS_KNOCKBACK);
   if (land.has) {
     c.m_dY = land.pos;
     c.UpdateEdges();
@@ -129,7 +130,7 @@ int BlockCharacters(cChara& c) {
   if (c.m_bRiding) w.RaiseTrigger(c, TRG_RIDING);
   if (c.Squeezed()) return MOVE_DIES;
 
-  if (!w.Switch(63)) {
+  if (!w.Switch(data::SYS_SIDE_PUSH_NO_EJECT)) {
     // Back out of a wall the block character pushed it into, a tenth of a dot at a time.
     if (pushedL) PushOut(c, -0.1, 0);
     if (pushedR) PushOut(c, 0.1, 0);
@@ -148,7 +149,7 @@ void FollowRide(cChara& c) {
     return;
   }
   c.m_dSpeedX += b->m_dX - c.m_dRideX;
-  if (!b->IsWalker() || !w.Switch(76) || c.m_bAirborne) c.m_dSpeedY = b->m_dY - c.m_dRideY;
+  if (!b->IsWalker() || !w.Switch(data::SYS_RIDERS_IN_AIR) || c.m_bAirborne) c.m_dSpeedY = b->m_dY - c.m_dRideY;
   c.m_dRideX = b->m_dX;
   c.m_dRideY = b->m_dY;
   if (c.IsHero()) w.RaiseTrigger(*b, TRG_RIDDEN_BY_HERO, &c);

@@ -1,5 +1,6 @@
 // What the block under the hero's feet does to it: effects and items.
 #include "stage/collision.h"
+#include "data/system_data.h"
 
 namespace m4::stage {
 
@@ -26,7 +27,7 @@ void ApplyRunning(cHero& h) {
 // Keeps a walker on a surface that drops away under it.
 void StepDown(cHero& h) {
   cStageWorld& w = h.World();
-  if (w.Switch(60)) {
+  if (w.Switch(data::SYS_STEP_DOWN_ALT)) {
     if (h.m_dSpeedY >= 0) h.m_dSpeedY += 1;
     return;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "stage/collision.h"
+#include "data/system_data.h"
 
 namespace m4::stage {
 
@@ -115,8 +116,8 @@ int AfterHit(cChara& d, cChara& a) {
   }
   const data::cStage* st = w.m_pStage;
   const int n = w.m_phys.subSteps;
-  const int cooldown = st ? st->Field(d.IsHero() ? 96 : 98) : 0;
-  const int recent = st ? st->Field(d.IsHero() ? 95 : 97) : 0;
+  const int cooldown = st ? st->Field(d.IsHero() ? data::STG_HERO_HIT_COOLDOWN : data::STG_CHARA_HIT_COOLDOWN) : 0;
+  const int recent = st ? st->Field(d.IsHero() ? data::STG_HERO_RECENT_HIT : data::STG_CHARA_RECENT_HIT) : 0;
   d.m_nHitCooldown = cooldown * n;
   if (recent > 0) d.m_recentHits.push_back({a.m_nSerial, recent * n});
   return 0;
@@ -131,7 +132,7 @@ int Pair(cChara& o, cChara& q) {
   const bool qHits = !blockedO && (q.m_def.m_nPower != 0 || q.m_def.m_nImp != 0);
   const bool oHits = !blockedQ && (o.m_def.m_nPower != 0 || o.m_def.m_nImp != 0);
   cHitResult ro, rq;
-  if (w.Switch(53)) {
+  if (w.Switch(data::SYS_BODY_HIT_TRIGGERS_EARLY)) {
     if (qHits) ro = TakeHit(o, q), HitTriggers(o, q, ro);
     if (oHits) rq = TakeHit(q, o), HitTriggers(q, o, rq);
   } else {
@@ -153,7 +154,7 @@ int Pair(cChara& o, cChara& q) {
 }  // namespace
 
 int BodyHits(cStageWorld& w) {
-  const bool onScreenOnly = w.m_pStage && w.m_pStage->Field(94) != 0;
+  const bool onScreenOnly = w.m_pStage && w.m_pStage->Field(data::STG_HITS_ON_SCREEN_ONLY) != 0;
   auto eligible = [&](const cChara* c) { return Takes(*c) && (!onScreenOnly || c->m_bOnScreen); };
   for (int i = 0; i < kGroups; ++i) {
     // Copies: a death below may not change the lists, but the loop must not depend on it.

@@ -1,4 +1,5 @@
 #include "stage/chara.h"
+#include "data/system_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,7 +313,7 @@ double cChara::JumpSpeed(double h) const {
   if (!(g > 0)) return 0;
   const double radicand = std::max(0.0, g * (8 * h + g));
   double v = -(g + std::sqrt(radicand)) / 2;
-  if (IsHero() && m_world.Switch(75)) v *= 0.99 - m_world.m_phys.constant * 0.025;
+  if (IsHero() && m_world.Switch(data::SYS_JUMP_DAMPING_HERO)) v *= 0.99 - m_world.m_phys.constant * 0.025;
   return v;
 }
 
@@ -328,7 +329,7 @@ bool cChara::RunFlows(bool dying) {
   const cScrollAxis& sy = w.m_scroll[1];
   const double autoX = sx.m_nAtLimit ? 0.0 : sx.m_dAutoSpeed;
   const double autoY = sy.m_nAtLimit ? 0.0 : sy.m_dAutoSpeed;
-  if (w.Switch(32)) {
+  if (w.Switch(data::SYS_HERO_ONLY_AUTO_SCROLL)) {
     if (IsHero() && !IsWalker()) {
       m_dSpeedX = autoX;
       m_dSpeedY = autoY;

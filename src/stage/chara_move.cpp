@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "stage/chara.h"
+#include "data/system_data.h"
 #include "stage/collision.h"
 
 namespace m4::stage {
@@ -53,7 +54,7 @@ int cChara::MoveYStep(int fieldMode) {
       m_dSpeedY += m_dImpactY;
     } else if (m_dImpactY > 0 && (m_pFoot || m_bRiding)) {
       m_dImpactY = m_dPrevImpactY = 0;
-    } else if (!(w.Switch(82) && !w.Switch(72) && m_dPrevImpactY - m_dSpeedY > 1.0 / w.m_phys.dSubSteps)) {
+    } else if (!(w.Switch(data::SYS_V_POS_SWITCH_82) && !w.Switch(data::SYS_V_POS_SWITCH_72) && m_dPrevImpactY - m_dSpeedY > 1.0 / w.m_phys.dSubSteps)) {
       m_dSpeedY = m_dImpactY + (m_dSpeedY - m_dPrevImpactY);
     }
     m_dPrevImpactY = m_dImpactY;

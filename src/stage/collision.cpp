@@ -1,5 +1,6 @@
 // Block judgement and sampling, and the push-out of characters from blocks.
 #include "stage/collision.h"
+#include "data/system_data.h"
 
 #include <cmath>
 
@@ -88,7 +89,7 @@ void Bump(cChara& c) {
   c.m_bPushedU = 1;
   c.m_dSpeedY = 0;
   c.m_dInertiaY = 0;
-  if (!w.Switch(57)) c.m_dImpactY = c.m_dPrevImpactY = 0;
+  if (!w.Switch(data::SYS_CEILING_KEEPS_KNOCKBACK)) c.m_dImpactY = c.m_dPrevImpactY = 0;
   w.RaiseTrigger(c, TRG_TOUCH_BLOCK);
   w.RaiseTrigger(c, TRG_TOUCH_BLOCK_VERT);
   w.RaiseTrigger(c, TRG_CEILING);
@@ -138,7 +139,7 @@ int Floor(cChara& c, bool groundCount) {
   }
   if (c.MoveType() == 3) return MOVE_DIES;
   if (v == 2 && c.IsHero()) return MOVE_DIES;
-  if (w.Switch(43) || !c.IsWalker() || c.m_dSpeedY >= 0) {
+  if (w.Switch(data::SYS_LAND_WHILE_RISING) || !c.IsWalker() || c.m_dSpeedY >= 0) {
     const cBlockCell* foot = c.IsHero() ? &FootBlock(c) : &cell;
     c.m_pFoot = c.m_pPrevFoot = foot;
     c.m_dY -= std::fmod(c.m_dBottom, kBlockDots) + 1;

@@ -144,7 +144,7 @@ void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
 
 void cGameScene::DrawTime(bool bTimeWarning) {
   if (m_world.m_nNoTimeLimit) return;
-  const int warning = m_world.m_pStage->Field(16);
+  const int warning = m_world.m_pStage->Field(data::STG_TIME_WARNING);
   const int left = m_world.m_nTimeLeft;
   if (bTimeWarning && left >= 1 && left <= warning && m_nSecondCounter == 0) m_world.PlaySound(13);
   if (!m_source.font || !gfx::DDBackBuffer()) return;
@@ -175,12 +175,12 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
     }
   }
   DrawLayers(false, bFrozen);
-  if (!bPlaying && m_nPhase == GS_PAUSE && m_world.Switch(4)) {
+  if (!bPlaying && m_nPhase == GS_PAUSE && m_world.Switch(data::SYS_PAUSE_HIDES_STAGE)) {
     DrawLayers(true, bFrozen);
     return;
   }
   DrawBlocks(0);
-  const bool zLayers = m_world.m_pStage->Field(27) != 0;
+  const bool zLayers = m_world.m_pStage->Field(data::STG_Z_LAYERS) != 0;
   SortForDrawing(!zLayers);
   for (int z = 0; z < (zLayers ? kZLayers : 1); ++z) DrawLayerPass(z, !zLayers, bFrozen);
   DrawBlocks(1);

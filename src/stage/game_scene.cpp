@@ -1,4 +1,5 @@
 #include "stage/game_scene.h"
+#include "data/system_data.h"
 
 #include <algorithm>
 
@@ -226,7 +227,7 @@ void cGameScene::SettleHeroDeath() {
   m_bDeathSettled = true;
   if (!TakeLife()) {
     EnterPhase(GS_GAME_OVER);
-  } else if (m_manager.m_nGameMode == 0 && m_world.Switch(14)) {
+  } else if (m_manager.m_nGameMode == 0 && m_world.Switch(data::SYS_STORY_RETRY_MENU)) {
     EnterPhase(GS_RETRY_MENU);
   } else {
     SetStage(true, false);

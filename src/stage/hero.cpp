@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "stage/chara.h"
+#include "data/system_data.h"
 #include "stage/collision.h"
 
 namespace m4::stage {
@@ -96,12 +97,12 @@ void cHero::Jump(cJump& cmd) {
   ++m_nJumpHold;
   if (m_nJumpHold >= cmd.hold && m_dSpeedY < 0) return;  // the hold has ended
   if (m_bAirborne || m_bJumpStarted || m_nJumpHold > ph.subSteps) return;
-  if (!w.Switch(73) && m_bJumping) return;
+  if (!w.Switch(data::SYS_JUMP_SWITCH) && m_bJumping) return;
   if (m_bRiding) {
     // Off a block character only in the frame's last sub-step, when its
     // motion of this frame is known.
     if (w.m_nCurrentSubStep != ph.subSteps) return;
-    if (w.Switch(73)) v *= static_cast<double>(1.02f);
+    if (w.Switch(data::SYS_JUMP_SWITCH)) v *= static_cast<double>(1.02f);
     m_bRiding = 0;
   }
   m_dSpeedY = v;
@@ -129,7 +130,7 @@ void cHero::SwitchMoveType(int type, bool saveRect, bool restoreOnDeath) {
     if (restoreOnDeath) m_bRestore = 1;
   }
   if (wasFlying && IsWalker()) m_dSpeedX = m_dSpeedY = m_dInertiaX = m_dInertiaY = 0;
-  if (!IsWalker() && !w.Switch(64)) {
+  if (!IsWalker() && !w.Switch(data::SYS_FLYING_NOT_AIRBORNE)) {
     m_bAirborne = 1;
     m_nNoGround = w.m_phys.landDelay;
   }

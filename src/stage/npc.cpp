@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "stage/chara.h"
+#include "data/system_data.h"
 #include "stage/collision.h"
 
 namespace m4::stage {
@@ -56,13 +57,13 @@ void cNpc::Jump(cJump& cmd) {
     m_bJumping = 1;
     m_bRiding = 0;
   };
-  if (w.Switch(51)) {
+  if (w.Switch(data::SYS_H_MOVE_SWITCH_51)) {
     if (m_bAirborne || m_bJumping || m_nNoGround > 0) return;
     start(true);
     return;
   }
   if (cmd.done) return;  // waits for the landing
-  const bool inJump = w.Switch(74) ? m_nNoGround > 0 : m_bJumping != 0;
+  const bool inJump = w.Switch(data::SYS_H_MOVE_SWITCH_74) ? m_nNoGround > 0 : m_bJumping != 0;
   if (m_bAirborne || inJump) {
     if (++cmd.ranSubSteps >= 4 * w.m_phys.subSteps) cmd.done = true;
     return;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/scene_manager.h"
+#include "data/system_data.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "stage/chara.h"
@@ -33,7 +34,7 @@ void cGameScene::PlayFrame() {
     platform::PostToMain(WM_CLOSE);
     return;
   }
-  if (m_world.Switch(3) && m_bPauseKey) {
+  if (m_world.Switch(data::SYS_SPACE_PAUSES) && m_bPauseKey) {
     m_world.PlaySound(4);
     m_nSavedPhase = m_nPhase;
     m_nSavedSubState = m_nSubState;
@@ -192,7 +193,7 @@ eLoopResult cGameScene::DeathRoutine(cNpc& npc) {
   }
   if (r == 2) return LOOP_HERO_DIES;
   // Kept for its death animation, the draw removes it when that has ended.
-  if (!m_world.Switch(34)) RemoveNpc(&npc);
+  if (!m_world.Switch(data::SYS_DEAD_KEEP_ANIMATION)) RemoveNpc(&npc);
   return LOOP_GO;
 }
 
@@ -201,7 +202,7 @@ eLoopResult cGameScene::CharaRoutine(cNpc& c) {
   m_world.RaiseTrigger(c, TRG_ALWAYS);
   c.RunFlows(false);
   if (c.m_nHp <= 0) {
-    if (m_world.Switch(34)) m_world.PlaySound(9);
+    if (m_world.Switch(data::SYS_DEAD_KEEP_ANIMATION)) m_world.PlaySound(9);
     return DeathRoutine(c);
   }
   if (m_world.m_nPendingStatus) {
@@ -250,7 +251,7 @@ eLoopResult cGameScene::ResolvePendingStatus() {
     if (c->m_bRemoveMark) {
       RemoveNpc(c);
     } else if (c->m_nHp <= 0) {
-      if (m_world.Switch(34)) m_world.PlaySound(9);
+      if (m_world.Switch(data::SYS_DEAD_KEEP_ANIMATION)) m_world.PlaySound(9);
       const eLoopResult r = DeathRoutine(*c);
       if (r != LOOP_GO) return r;
     }

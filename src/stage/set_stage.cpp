@@ -2,6 +2,7 @@
 #include <new>
 
 #include "core/crt_random.h"
+#include "data/system_data.h"
 #include "core/report_log.h"
 #include "core/scene_manager.h"
 #include "platform/clock.h"
@@ -47,7 +48,7 @@ void cGameScene::EmptyLists() {
 void cGameScene::RestoreWorkingStage() {
   data::cStage& working = *m_source.working;
   if (m_source.pristine) CopySettings(working, *m_source.pristine);
-  if (m_world.Switch(67) || !m_source.startHero) return;
+  if (m_world.Switch(data::SYS_RESTART_KEEPS_STAGE_HERO) || !m_source.startHero) return;
   const int hero = working.FindHero();
   if (hero >= 0) working.m_PlacedCharas[static_cast<size_t>(hero)] = *m_source.startHero;
 }
@@ -71,17 +72,17 @@ void cGameScene::SetUpScrollAxes() {
   const int subSteps = m_world.m_phys.subSteps;
   cScrollSetup x;
   x.axis = 0;
-  x.blocks = s.Field(1);
-  x.limitStart = s.Field(5) != 0, x.startBlock = s.Field(9);
-  x.limitEnd = s.Field(6) != 0, x.endBlock = s.Field(10);
-  x.autoScroll = s.Field(17) != 0, x.autoSpeedTenths = s.Field(19);
+  x.blocks = s.Field(data::STG_WIDTH);
+  x.limitStart = s.Field(data::STG_X_START_LIMITED) != 0, x.startBlock = s.Field(data::STG_X_START);
+  x.limitEnd = s.Field(data::STG_X_END_LIMITED) != 0, x.endBlock = s.Field(data::STG_X_END);
+  x.autoScroll = s.Field(data::STG_X_AUTO_SCROLL) != 0, x.autoSpeedTenths = s.Field(data::STG_X_AUTO_SPEED);
   x.subSteps = subSteps;
   cScrollSetup y = x;
   y.axis = 1;
-  y.blocks = s.Field(4);
-  y.limitStart = s.Field(7) != 0, y.startBlock = s.Field(11);
-  y.limitEnd = s.Field(8) != 0, y.endBlock = s.Field(12);
-  y.autoScroll = s.Field(18) != 0, y.autoSpeedTenths = s.Field(20);
+  y.blocks = s.Field(data::STG_HEIGHT);
+  y.limitStart = s.Field(data::STG_Y_START_LIMITED) != 0, y.startBlock = s.Field(data::STG_Y_START);
+  y.limitEnd = s.Field(data::STG_Y_END_LIMITED) != 0, y.endBlock = s.Field(data::STG_Y_END);
+  y.autoScroll = s.Field(data::STG_Y_AUTO_SCROLL) != 0, y.autoSpeedTenths = s.Field(data::STG_Y_AUTO_SPEED);
   m_world.m_scroll[0].Setup(x);
   m_world.m_scroll[1].Setup(y);
 }
@@ -116,14 +117,14 @@ void cGameScene::CreateHero() {
     hero->Place(entry.m_nX, entry.m_nY);
     hero->AddCopyOffset(CopyOffset(entry.m_nOffsetX, entry.m_nSpacingX, 0, entry.m_nDirection == 1 && entry.m_nMirrorX),
                         CopyOffset(entry.m_nOffsetY, entry.m_nSpacingY, 0, entry.m_nDirection == 1 && entry.m_nMirrorY),
-                        !m_world.Switch(55));
+                        !m_world.Switch(data::SYS_COPY_OFFSET_SWITCH));
     hero->m_anim.Set(hero->m_bFlying ? ANIM_FLY : ANIM_STAND, true);
   }
 }
 
 void cGameScene::PlaceCharacters() {
   const data::cStage& s = *m_source.working;
-  const bool remember = !m_world.Switch(55);
+  const bool remember = !m_world.Switch(data::SYS_COPY_OFFSET_SWITCH);
   std::vector<bool> itemUsed(s.m_PlacedItems.size(), false);
   for (const data::cCharaDef& entry : s.m_PlacedCharas) {
     if (entry.m_nKind != 1) continue;
@@ -153,7 +154,7 @@ void cGameScene::PlaceCharacters() {
 // spacing puts marks together (more marks than sub-steps) the last is marked too.
 void cGameScene::SetSubStepMarks() {
   const int n = std::max(1, m_world.m_phys.subSteps);
-  const int f = m_source.working->Field(23);
+  const int f = m_source.working->Field(data::STG_SLOW_WORK_FREQUENCY);
   auto& marks = m_world.m_subStepMarks;
   if (f <= 0) {
     marks.assign(static_cast<size_t>(n), 1);
@@ -173,7 +174,7 @@ void cGameScene::SetSubStepMarks() {
 void cGameScene::StageStartTriggers() {
   cHero* hero = m_world.Hero();
   if (hero) m_world.RaiseTrigger(*hero, TRG_STAGE_START);
-  const bool all = m_world.Switch(46);
+  const bool all = m_world.Switch(data::SYS_START_TRIGGER_ALL);
   if (!all) ActivationPass();
   {
     cNpcPass pass(*this);
@@ -231,8 +232,8 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   SetSubStepMarks();
 
   m_nCaption[0] = m_nCaption[1] = 0;
-  if (stage.Field(14)) {
-    m_world.m_nTimeLeft = std::clamp(stage.Field(15), 0, 999);
+  if (stage.Field(data::STG_TIME_LIMITED)) {
+    m_world.m_nTimeLeft = std::clamp(stage.Field(data::STG_TIME_LIMIT), 0, 999);
     m_world.m_nNoTimeLimit = 0;
   } else {
     m_world.m_nTimeLeft = 999;
@@ -253,11 +254,11 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
 
   m_adLayerOffset.fill(0);
   m_world.m_abLayerHidden.fill(0);
-  m_manager.m_nFrameRate = stage.Field(13);
+  m_manager.m_nFrameRate = stage.Field(data::STG_FRAME_RATE);
 
   StageStartTriggers();
   ActivationPass();
-  m_nResultOption = stage.Field(30);
+  m_nResultOption = stage.Field(data::STG_RESULT_OPTION);
   core::Trace("Out SetStage");
 }
 

@@ -21,7 +21,7 @@ cPhysics cPhysics::From(const data::cStage& stage) {
   // A speed limit of zero or below would hold every character still (and a
   // negative one inverts the clamp); 6 dots per sub-step is the coarse levels' limit.
   p.maxSpeed = stage.Real(92) > 0 ? stage.Real(92) : 6.0;
-  p.landDelay = stage.Field(93) > 0 ? stage.Field(93) : 8 * p.subSteps;
+  p.landDelay = stage.Field(data::STG_LAND_DELAY) > 0 ? stage.Field(data::STG_LAND_DELAY) : 8 * p.subSteps;
   p.constant = stage.Real(21);
   return p;
 }
