@@ -114,7 +114,7 @@ int RunPlayer(int argc, char** argv) {
   if (!ResolveProjectFolders(cmd.projectDir, app->folders, error)) return FailBeforeStart(error, kExitStartFailure);
   InstallTerminationHandlers();
 
-  // 1-3: logs first.
+  // The logs come first, so that every later failure has somewhere to go.
   core::TraceSetup(app->folders.writable / "EC_Game.txt", cmd.trace || M4_TRACE_DEFAULT);
   const auto reportPath = app->folders.writable / "Report_Game.txt";
   if (!core::ReportOpen(reportPath))
@@ -150,12 +150,12 @@ int RunPlayer(int argc, char** argv) {
     return code;
   };
 
-  // 4-5: editor start and single instance.
+  // Before the window exists: who started us, and whether another player owns the project.
   app->g_bFromEditor = cmd.testPlay ? 1 : 0;
   SetEditorNoticeFd(cmd.notifyFd);
   if (int code = ClaimInstance(*app); code >= 0) return finish(code);
 
-  // 6-8: the window.
+  // The window, which every box and the picture need.
   if (!platform.Backend().CreateMainWindow(640, 480, error)) {
     core::Report("Window creation failed: %s", error.c_str());
     FailStart(*app, "ウインドウが生成出来ません！");
@@ -163,7 +163,7 @@ int RunPlayer(int argc, char** argv) {
   }
   platform.Backend().CenterOnDesktop();
 
-  // 9-10: the editor's start notice, then every subsystem.
+  // The editor hears that we started before the long loads begin; then every subsystem.
   if (app->g_bFromEditor) NotifyEditorStart();
   if (!InitGame(*app)) {
     ExitGame(*app);
@@ -173,7 +173,7 @@ int RunPlayer(int argc, char** argv) {
     return finish(kExitStartFailure);
   }
 
-  // 11-12: the game thread and the main loop.
+  // Frames run on the game thread; this thread serves the window until the end.
   app->g_bGameThreadStarted = 1;
   if (!app->thGame.Create(&GameLoop, app.get())) {
     FailStart(*app, "The game thread could not be started.");
