@@ -21,3 +21,19 @@ if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind >/dev/null && [ -x "$build/b
   echo "== m4bench_stage_frame under callgrind: $(grep -o 'refs: *[0-9,]*' "$out.log" | tr -s ' ') instructions"
   rm -f "$out" "$out.log"
 fi
+
+# The same for the whole player on the sample's first stage: the instructions of
+# 300 further frames, from runs of 1 and 301 frames, divided by 300.
+if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind >/dev/null && [ -x "$build/morvane4" ]; then
+  count() {
+    local out
+    out=$(mktemp)
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/morvane4" --headless \
+      --test-play 'data\stg4\c01-1.stg4_000' --frames "$1" --seed 1 "$build/sample" >/dev/null 2>"$out"
+    grep -o 'refs: *[0-9,]*' "$out" | tr -d ', refs:'
+    rm -f "$out"
+  }
+  one=$(count 1)
+  many=$(count 301)
+  echo "== morvane4 sample stage under callgrind: $(( (many - one) / 300 )) instructions per frame, $one to the end of frame 1"
+fi

@@ -1,0 +1,89 @@
+// The player as a whole, exactly as `morvane4 --headless --test-play` runs it:
+// the same entry, start-up, scene manager, drawing, frame hand-over and (with a
+// trace) the frame hash, on the sample project's first stage. Each iteration
+// plays the stage once for one frame and once for 1 + kFrames frames; the
+// difference is the cost of a frame of play, the first run the start-up.
+//   us_per_frame   wall time of one further frame
+//   x_realtime     how many times faster than the 60 frames a second of play
+//   startup_ms     process start to the end of the first frame (logs, data,
+//                  window, pictures, fonts, the scene's first frame)
+// The title start-up runs the same entry without a stage. Each figure is the
+// best of the iterations: a busy machine only ever adds time.
+// An instruction count that does not move with the machine's load comes from
+// `CALLGRIND=1 scripts/bench.sh` (callgrind over the binary itself).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+
+namespace {
+
+constexpr int kFrames = 1200;
+constexpr double kFrameBudgetUs = 1e6 / 60;
+
+double RunMs(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  static std::string name = "morvane4";
+  argv.push_back(name.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int code = m4::app::RunPlayer(static_cast<int>(argv.size()) - 1, argv.data());
+  const auto t1 = std::chrono::steady_clock::now();
+  if (code != 0) return -1;
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+std::vector<std::string> StageArgs(int frames, bool trace) {
+  std::vector<std::string> a = {"--headless", "--test-play", "data\\stg4\\c01-1.stg4_000",
+                                "--frames",   std::to_string(frames), "--seed", "1"};
+  if (trace) {
+    a.push_back("--trace-out");
+    a.push_back("/dev/null");
+  }
+  a.push_back(M4_SAMPLE_DIR);
+  return a;
+}
+
+void SampleStage(benchmark::State& state, bool trace) {
+  double startup = 1e300, perFrame = 1e300;
+  for (auto _ : state) {
+    const double one = RunMs(StageArgs(1, trace));
+    const double many = RunMs(StageArgs(1 + kFrames, trace));
+    if (one < 0 || many < 0) {
+      state.SkipWithError("the sample stage did not run");
+      return;
+    }
+    startup = std::min(startup, one);
+    perFrame = std::min(perFrame, (many - one) * 1000.0 / kFrames);
+  }
+  state.counters["startup_ms"] = startup;
+  state.counters["us_per_frame"] = perFrame;
+  state.counters["x_realtime"] = perFrame > 0 ? kFrameBudgetUs / perFrame : 0;
+}
+
+void BM_SampleStage(benchmark::State& state) { SampleStage(state, false); }
+void BM_SampleStageTraced(benchmark::State& state) { SampleStage(state, true); }
+
+void BM_TitleStartup(benchmark::State& state) {
+  double best = 1e300;
+  for (auto _ : state) {
+    const double ms = RunMs({"--headless", "--frames", "1", M4_SAMPLE_DIR});
+    if (ms < 0) {
+      state.SkipWithError("the sample's title did not start");
+      return;
+    }
+    best = std::min(best, ms);
+  }
+  state.counters["startup_ms"] = best;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SampleStage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SampleStageTraced)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TitleStartup)->Unit(benchmark::kMillisecond)->Iterations(3);
