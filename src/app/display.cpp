@@ -3,6 +3,7 @@
 #include "core/report_log.h"
 #include "data/project_files.h"
 #include "app/app.h"
+#include "app/screenshots.h"
 #include "gfx/blit.h"
 #include "gfx/frame_view.h"
 #include "gfx/game_surfaces.h"
@@ -43,9 +44,9 @@ bool StartDisplay(cApp& app) {
   // A failed Direct3D start falls back to DirectDraw; the rest of the run follows it.
   app.ini.nDirect3D = s.bD3D ? 1 : 0;
   app.scenes.m_bDirect3D = s.bD3D;
-  app.scenes.Hooks().frameSource = [] {
+  app.scenes.Hooks().presentFrame = [a = &app] {
     gfx::DDPresent();
-    return gfx::DDGetFrameView();
+    if (FrameWanted(*a, a->framesRun.load() + 1)) a->platform->Frames().Submit(gfx::DDGetFrameView());
   };
   // Lost surfaces come back before a frame draws (DirectDraw) or when the
   // game thread asks after a failed present (Direct3D).

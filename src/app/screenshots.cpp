@@ -46,6 +46,12 @@ bool SaveScreenshotNow(cApp& app) {
   return saved;
 }
 
+bool FrameWanted(const cApp& app, long long frameNumber) {
+  if (!app.platform || !app.platform->Backend().IsHeadless()) return true;
+  const auto& wanted = app.cmd.screenshotAt;
+  return !app.cmd.dumpFramesDir.empty() || std::find(wanted.begin(), wanted.end(), frameNumber) != wanted.end();
+}
+
 void AfterFrame(cApp& app, long long frameNumber) {
   const auto& wanted = app.cmd.screenshotAt;
   if (std::find(wanted.begin(), wanted.end(), frameNumber) != wanted.end()) {

@@ -14,6 +14,9 @@ std::filesystem::path ScreenshotFolder(const cApp& app);
 bool SaveNewestFrame(cApp& app, const std::filesystem::path& path);
 // The screenshot key: a time-stamped file in the screenshot folder.
 bool SaveScreenshotNow(cApp& app);
+// Whether anyone will look at frame `frameNumber`: always with a window; in a
+// headless run only the frames kept as pictures, so that the rest are not copied.
+bool FrameWanted(const cApp& app, long long frameNumber);
 // After frame `frameNumber` (counted from 1): the frames asked for on the command line.
 void AfterFrame(cApp& app, long long frameNumber);
 

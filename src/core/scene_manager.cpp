@@ -87,9 +87,7 @@ void cSceneManager::Present() {
   // The frame is shown by the main thread, whose vertical sync cannot hold this
   // thread back, so the schedule paces every frame, vertical sync or not.
   if (m_bDirect3D) m_schedule.Pace(Clock(), m_nFrameRate);
-  if (!m_hooks.frameSource) return;
-  platform::cFrameView view = m_hooks.frameSource();
-  if (platform::cPlatform* p = platform::Current()) p->Frames().Submit(view);
+  if (m_hooks.presentFrame) m_hooks.presentFrame();
 }
 
 void cSceneManager::RequestMusic(int number, int keep, int screen, int option) {

@@ -22,7 +22,7 @@ class cSceneManager {
     std::function<bool()> restoreSurfaces;                 // false: a lost surface could not be restored
     std::function<void()> sampleInput;                     // first player's input state
     std::function<void()> menuInput;                       // the same pad switched to menu repeat
-    std::function<platform::cFrameView()> frameSource;     // the finished back surface
+    std::function<void()> presentFrame;                    // hands the finished picture to the screen
     std::function<void(int fps, int average)> drawFpsText; // the frame-rate text
     std::function<void(int fps)> publishFps;               // the game scene's copy of the figure
     std::function<void(cScene*)> sceneCreated;             // a new scene object exists (kind 4: the game scene)

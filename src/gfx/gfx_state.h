@@ -81,7 +81,6 @@ struct cGfxState {
   std::vector<DDSURFACEDATA*> liveTextures;
   std::string textureFailureMessage;
   std::vector<std::uint8_t> blendTable;
-  std::vector<std::uint32_t> frame;  // presentation copy without alpha
 };
 
 cGfxState& G();

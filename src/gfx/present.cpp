@@ -54,12 +54,11 @@ m4::platform::cFrameView DDGetFrameView() {
     v.palette = g.hwPalette.data();
     return v;
   }
-  // Alpha is the device's business, not the screen's: drop it.
-  g.frame.resize(p.argb.size());
-  RowDropAlpha(g.frame.data(), p.argb.data(), p.argb.size());
-  v.pixels = g.frame.data();
+  // Alpha is the device's business, not the screen's: readers drop it.
+  v.pixels = p.argb.data();
   v.pitchBytes = p.width * 4;
   v.bitsPerPixel = 32;
+  v.topByteUnused = true;
   return v;
 }
 

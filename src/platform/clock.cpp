@@ -29,11 +29,9 @@ std::uint32_t cRealClock::NowMs() {
 
 void cRealClock::SleepMs(std::uint32_t ms) { SleepReal(ms); }
 
-void cVirtualClock::SleepMs(std::uint32_t ms) {
-  m_nowMs += ms;
-  // Let other threads run, as a real sleep would.
-  std::this_thread::yield();
-}
+// Time moves on at once: the threads of a headless run wait on queues and
+// events, never on this clock, so yielding here would only cost a system call.
+void cVirtualClock::SleepMs(std::uint32_t ms) { m_nowMs += ms; }
 
 cClock& Clock() {
   cClock* c = g_clock.load();

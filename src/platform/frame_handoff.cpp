@@ -145,6 +145,15 @@ void CopyFrameToXrgb(const cFrameView& src, std::uint32_t* dst) {
     return;
   }
   const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 4;
+  if (src.topByteUnused) {
+    for (int y = 0; y < src.height; ++y) {
+      const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src.pixels) +
+                                                              static_cast<std::size_t>(y) * src.pitchBytes);
+      std::uint32_t* out = dst + static_cast<std::size_t>(y) * src.width;
+      for (int x = 0; x < src.width; ++x) out[x] = in[x] & 0xFFFFFFu;
+    }
+    return;
+  }
   if (src.pitchBytes == static_cast<int>(rowBytes)) {
     std::memcpy(dst, src.pixels, rowBytes * src.height);
     return;

@@ -18,6 +18,9 @@ struct cFrameView {
   int pitchBytes = 0;
   int bitsPerPixel = 32;
   const std::uint32_t* palette = nullptr;  // 256 entries when bitsPerPixel is 8
+  // 32-bit pixels whose top byte is the drawing's own business (alpha), not the
+  // picture's: readers take it as 0. Saves a pass over the frame to clear it.
+  bool topByteUnused = false;
 };
 
 // Converts an indexed frame to 32-bit pixels through the palette, with the
@@ -26,7 +29,7 @@ void ConvertIndexedToXrgb(const cFrameView& src, std::uint32_t* dst, int dstPitc
 // One particular way (for tests of each); false when this processor lacks it.
 enum class eConvertPath { kPlain, kAvx2, kAvx512Vbmi };
 bool ConvertIndexedToXrgbWith(eConvertPath path, const cFrameView& src, std::uint32_t* dst, int dstPitchPixels);
-// Copies (or converts) any frame into a tightly packed 32-bit buffer.
+// Copies (or converts) any frame into a tightly packed 32-bit 0x00RRGGBB buffer.
 void CopyFrameToXrgb(const cFrameView& src, std::uint32_t* dst);
 
 class cFrameHandoff {

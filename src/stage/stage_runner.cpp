@@ -104,6 +104,10 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
   return out;
 }
 
+namespace {
+constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
+}  // namespace
+
 uint64_t HashFrame(const uint8_t* pixels, int width, int height, int pitch, int bytesPerPixel) {
   uint64_t h = 0xcbf29ce484222325ULL;
   if (!pixels) return h;
@@ -112,21 +116,45 @@ uint64_t HashFrame(const uint8_t* pixels, int width, int height, int pitch, int 
     const uint8_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
     for (size_t i = 0; i < row; ++i) {
       h ^= p[i];
-      h *= 0x100000001b3ULL;
+      h *= kFnvPrime;
     }
   }
   return h;
 }
 
-uint64_t HashBackBuffer() {
-  const platform::cFrameView v = gfx::DDGetFrameView();
+namespace {
+// The same FNV-1a as HashFrame over 0x00RRGGBB pixels, read from pixels whose
+// top byte is unused: that byte hashes as 0, and xor with 0 leaves only its
+// multiply, folded into the one before it. The chain of multiplies is what
+// limits this loop, so the fold takes a quarter off.
+uint64_t HashXrgbFrame(const platform::cFrameView& v) {
+  constexpr uint64_t kPrimeSquared = kFnvPrime * kFnvPrime;
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (int y = 0; y < v.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(v.pixels) +
+                                                        static_cast<size_t>(y) * static_cast<size_t>(v.pitchBytes));
+    for (int x = 0; x < v.width; ++x) {
+      const uint32_t p = row[x];
+      h = (h ^ (p & 0xFF)) * kFnvPrime;
+      h = (h ^ ((p >> 8) & 0xFF)) * kFnvPrime;
+      h = (h ^ ((p >> 16) & 0xFF)) * kPrimeSquared;
+    }
+  }
+  return h;
+}
+}  // namespace
+
+uint64_t HashFrameView(const platform::cFrameView& v) {
   if (!v.pixels) return 0;
+  if (v.bitsPerPixel == 32 && v.topByteUnused) return HashXrgbFrame(v);
   uint64_t h = HashFrame(static_cast<const uint8_t*>(v.pixels), v.width, v.height, v.pitchBytes, v.bitsPerPixel / 8);
   // An indexed frame looks as its palette says.
   if (v.bitsPerPixel == 8 && v.palette)
     h ^= HashFrame(reinterpret_cast<const uint8_t*>(v.palette), 256 * 4, 1, 256 * 4, 1);
   return h;
 }
+
+uint64_t HashBackBuffer() { return HashFrameView(gfx::DDGetFrameView()); }
 
 cStageTrace::~cStageTrace() {
   if (m_file) std::fclose(m_file);

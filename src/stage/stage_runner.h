@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_handoff.h"
+
 namespace m4::stage {
 
 class cGameScene;
@@ -16,6 +18,9 @@ class cGameScene;
 std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash);
 // FNV-1a 64 of a drawn frame's pixels, row by row (padding left out).
 uint64_t HashFrame(const uint8_t* pixels, int width, int height, int pitch, int bytesPerPixel);
+// The hash of a finished frame as the screen shows it: an indexed frame with its
+// palette, a 32-bit frame with its unused top byte read as 0 (0 without pixels).
+uint64_t HashFrameView(const platform::cFrameView& v);
 // The hash of the back buffer as it stands (0 without a display).
 uint64_t HashBackBuffer();
 

@@ -148,3 +148,32 @@ TEST_F(RunnerTest, BadRunnerArgumentsFailTheStart) {
 
 }  // namespace
 }  // namespace m4::test
+
+namespace m4::test {
+namespace {
+
+// The trace's hash reads the back buffer in place, its alpha byte unused: it must
+// equal FNV-1a 64 over the picture's own bytes (alpha as 0), whatever the alpha
+// holds, for every pitch the drawing code uses.
+TEST(FrameHash, ThirtyTwoBitFrameHashesAsItsPictureBytes) {
+  for (const int pitchPixels : {7, 9}) {
+    const int w = 7, h = 5;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(pitchPixels) * h);
+    std::uint32_t x = 12345;
+    for (auto& p : pixels) p = (x = x * 1103515245u + 12345u);
+    std::vector<std::uint32_t> picture(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int i = 0; i < w; ++i) picture[static_cast<size_t>(y) * w + i] = pixels[static_cast<size_t>(y) * pitchPixels + i] & 0xFFFFFF;
+    platform::cFrameView v;
+    v.pixels = pixels.data();
+    v.width = w;
+    v.height = h;
+    v.pitchBytes = pitchPixels * 4;
+    v.topByteUnused = true;
+    EXPECT_EQ(stage::HashFrameView(v), stage::HashFrame(reinterpret_cast<const uint8_t*>(picture.data()), w, h, w * 4, 4))
+        << "pitch " << pitchPixels;
+  }
+}
+
+}  // namespace
+}  // namespace m4::test
