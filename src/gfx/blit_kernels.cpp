@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace m4::gfx::detail {
 
@@ -37,7 +40,9 @@ void RowKeyRgb(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_
     if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
 
-void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
+namespace {
+
+void RowAlphaSse2(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -55,6 +60,59 @@ void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole,
     else if (useHole)
       dst[i] = hole;
   }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step with masked stores: a kept pixel is written without
+// reading what lies under it, and the row's tail needs no scalar loop. These
+// rows carry most of a frame's pixels, so they run at memory speed.
+__attribute__((target("avx512f"))) void RowAlphaAvx512(std::uint32_t* dst, const std::uint32_t* src, int n,
+                                                      bool useHole, std::uint32_t hole) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i h = _mm512_set1_epi32(static_cast<int>(hole));
+  for (int i = 0; i < n; i += 16) {
+    const int left = n - i;
+    const __mmask16 lanes = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+    const __m512i s = _mm512_maskz_loadu_epi32(lanes, src + i);
+    const __mmask16 opaque = _mm512_mask_test_epi32_mask(lanes, s, alpha);
+    if (useHole)
+      _mm512_mask_storeu_epi32(dst + i, lanes, _mm512_mask_blend_epi32(opaque, h, s));
+    else
+      _mm512_mask_storeu_epi32(dst + i, opaque, s);
+  }
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+#endif
+
+}  // namespace
+
+bool RowAlphaWith(eRowPath path, std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
+  switch (path) {
+    case eRowPath::kSse2: RowAlphaSse2(dst, src, n, useHole, hole); return true;
+    case eRowPath::kAvx512:
+#if defined(__x86_64__)
+      if (!HasAvx512()) return false;
+      RowAlphaAvx512(dst, src, n, useHole, hole);
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {
+#if defined(__x86_64__)
+  if (HasAvx512()) {
+    RowAlphaAvx512(dst, src, n, useHole, hole);
+    return;
+  }
+#endif
+  RowAlphaSse2(dst, src, n, useHole, hole);
 }
 
 void RowBlend(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {

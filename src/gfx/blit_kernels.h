@@ -13,6 +13,9 @@ void RowKeyRgb(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_
 // dst[i] = src[i] where src[i]'s alpha is not 0; elsewhere dst[i] stays (hole
 // false) or becomes `hole`.
 void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole);
+// One particular way of RowAlpha (for tests of each); false when this processor lacks it.
+enum class eRowPath { kSse2, kAvx512 };
+bool RowAlphaWith(eRowPath path, std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole);
 
 // src over dst by src's alpha (two components per multiply).
 inline std::uint32_t BlendOver(std::uint32_t v, std::uint32_t d) {

@@ -159,7 +159,7 @@ int cFont::Advance(std::uint16_t code) {
 }
 
 void cFont::RenderChar(DDSURFACEDATA* pSD, int x, int y, std::uint16_t code, bool inCell) {
-  const cGlyph g = m_face->Render(ToUnicode(code), Antialias());
+  const cGlyph& g = m_face->Render(ToUnicode(code), Antialias());
   int ox = 0, oy = 0;
   if (inCell && m_nStepX > 0) {
     if (code < 256) {

@@ -113,7 +113,15 @@ cFontFace::~cFontFace() {
   if (m_face) FT_Done_Face(static_cast<FT_Face>(m_face));
 }
 
-cGlyph cFontFace::Render(char32_t ch, bool bAntialias) const {
+const cGlyph& cFontFace::Render(char32_t ch, bool bAntialias) const {
+  const std::uint64_t key = static_cast<std::uint64_t>(ch) << 1 | (bAntialias ? 1u : 0u);
+  std::lock_guard lock(m_cacheLock);
+  auto it = m_cache.find(key);
+  if (it == m_cache.end()) it = m_cache.emplace(key, RenderNew(ch, bAntialias)).first;
+  return it->second;
+}
+
+cGlyph cFontFace::RenderNew(char32_t ch, bool bAntialias) const {
   cGlyph g;
   FT_Face face = static_cast<FT_Face>(m_face);
   const FT_Int32 flags = FT_LOAD_RENDER | (bAntialias ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace m4::gfx {
@@ -30,14 +32,22 @@ class cFontFace {
   static std::unique_ptr<cFontFace> Open(const std::filesystem::path& file, int nWidth, int nHeight);
   ~cFontFace();
 
-  // Renders one character; `bAntialias` false gives coverage 0 or 255 only.
-  cGlyph Render(char32_t ch, bool bAntialias) const;
+  // One character's glyph; `bAntialias` false gives coverage 0 or 255 only.
+  // Each glyph is rendered once and kept with the face: text drawn every frame
+  // (a timer, a caption) costs no rendering after its first frame. The
+  // reference stays valid as long as the face.
+  const cGlyph& Render(char32_t ch, bool bAntialias) const;
   int Ascent() const { return m_ascent; }
   int LineHeight() const { return m_lineHeight; }
 
  private:
   cFontFace() = default;
+  cGlyph RenderNew(char32_t ch, bool bAntialias) const;
   void* m_face = nullptr;  // FT_Face
+  // Text is drawn by the game thread and, while a stage loads, by the loading
+  // screen's: the glyph store is shared under a lock.
+  mutable std::mutex m_cacheLock;
+  mutable std::unordered_map<std::uint64_t, cGlyph> m_cache;
   int m_ascent = 0;
   int m_lineHeight = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gfx/blit_kernels.h"
 #include "gfx/pixel_format.h"
 #include "gfx_fixture.h"
 
@@ -342,3 +343,34 @@ TEST_F(BlitTest, ScreenLevel) {
 
 }  // namespace
 }  // namespace m4::gfx::test
+
+namespace m4::gfx {
+namespace {
+
+// Every way of the alpha-tested row gives what the plain rule gives: a pixel
+// with alpha is copied, one without leaves the destination (or the hole), and
+// nothing past the row's end is touched, at every length around the vector width.
+TEST(RowKernels, AlphaRowPathsAgreeWithThePlainRule) {
+  constexpr std::uint32_t kHole = 0x00ABCDEF, kGuard = 0x5A5A5A5A;
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const detail::eRowPath path : {detail::eRowPath::kSse2, detail::eRowPath::kAvx512}) {
+    for (const int n : {0, 1, 3, 4, 15, 16, 17, 31, 33, 640}) {
+      for (const bool hole : {false, true}) {
+        std::vector<std::uint32_t> src(static_cast<size_t>(n)), dst(static_cast<size_t>(n) + 1);
+        for (auto& p : src) p = next() & (next() & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        for (auto& p : dst) p = next();
+        dst[static_cast<size_t>(n)] = kGuard;
+        std::vector<std::uint32_t> want = dst;
+        for (int i = 0; i < n; ++i)
+          if (src[static_cast<size_t>(i)] >> 24) want[static_cast<size_t>(i)] = src[static_cast<size_t>(i)];
+          else if (hole) want[static_cast<size_t>(i)] = kHole;
+        if (!detail::RowAlphaWith(path, dst.data(), src.data(), n, hole, kHole)) continue;  // not on this processor
+        EXPECT_EQ(dst, want) << "path " << static_cast<int>(path) << ", length " << n << ", hole " << hole;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace m4::gfx
