@@ -28,22 +28,38 @@ constexpr std::uint16_t kFullSpace = 0x8140;
 // The face whose narrow full-width glyphs are placed within their cells.
 constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
 
-// Splits CP932 text into character codes (a double-byte character as lead << 8 | trail).
-std::vector<std::uint16_t> Codes(std::string_view s) {
-  std::vector<std::uint16_t> out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (IsCp932Lead(c) && i + 1 < s.size()) {
-      out.push_back(static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(s[i + 1])));
-      ++i;
-    } else {
-      out.push_back(c);
+// CP932 text as character codes (a double-byte character as lead << 8 | trail),
+// walked in place: text drawn every frame allocates nothing.
+class Codes {
+ public:
+  explicit Codes(std::string_view s) : m_s(s) {}
+  class iterator {
+   public:
+    iterator(std::string_view s, size_t i) : m_s(s), m_i(i) {}
+    std::uint16_t operator*() const {
+      const auto c = static_cast<unsigned char>(m_s[m_i]);
+      if (Double()) return static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(m_s[m_i + 1]));
+      return c;
     }
-  }
-  return out;
-}
+    iterator& operator++() {
+      m_i += Double() ? 2 : 1;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return m_i != o.m_i; }
 
-char32_t ToUnicode(std::uint16_t code) {
+   private:
+    bool Double() const { return IsCp932Lead(static_cast<unsigned char>(m_s[m_i])) && m_i + 1 < m_s.size(); }
+    std::string_view m_s;
+    size_t m_i;
+  };
+  iterator begin() const { return {m_s, 0}; }
+  iterator end() const { return {m_s, m_s.size()}; }
+
+ private:
+  std::string_view m_s;
+};
+
+char32_t CodeToUnicode(std::uint16_t code) {
   std::string s;
   if (code > 255) s.push_back(static_cast<char>(code >> 8));
   s.push_back(static_cast<char>(code & 255));
@@ -153,13 +169,19 @@ bool cFont::EnsureWork() {
 int cFont::Advance(std::uint16_t code) {
   auto it = m_advance.find(code);
   if (it != m_advance.end()) return it->second;
-  const int a = m_face ? m_face->Render(ToUnicode(code), false).advance : 0;
+  const int a = m_face ? m_face->Render(Unicode(code), false).advance : 0;
   m_advance[code] = a;
   return a;
 }
 
+char32_t cFont::Unicode(std::uint16_t code) {
+  auto it = m_unicode.find(code);
+  if (it == m_unicode.end()) it = m_unicode.emplace(code, CodeToUnicode(code)).first;
+  return it->second;
+}
+
 void cFont::RenderChar(DDSURFACEDATA* pSD, int x, int y, std::uint16_t code, bool inCell) {
-  const cGlyph& g = m_face->Render(ToUnicode(code), Antialias());
+  const cGlyph& g = m_face->Render(Unicode(code), Antialias());
   int ox = 0, oy = 0;
   if (inCell && m_nStepX > 0) {
     if (code < 256) {
@@ -253,7 +275,7 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
   if (!m_face || !pDstSD || !pDstSD->lpPixels) return false;
   cGfxState& g = G();
   if (g.screenFmt == ePixFmt::kIndex8) SetHardwareFromPalette(static_cast<int>(m_dwPalNum & 255), 1);
-  const std::vector<std::uint16_t> codes = Codes(szText);
+  const Codes codes(szText);
   const int lineH = m_nStepY > 0 ? m_nStepY : m_face->LineHeight();
   const std::uint32_t flags = bTransparent ? DDBLT_KEYSRC : 0;
 

@@ -69,6 +69,8 @@ class cFont {
   // Renders one character with its top-left cell corner at (x, y) of `pSD`.
   void RenderChar(DDSURFACEDATA* pSD, int x, int y, std::uint16_t code, bool inCell);
   int Advance(std::uint16_t code);
+  // The character a CP932 code stands for, converted once per code.
+  char32_t Unicode(std::uint16_t code);
   bool CellOf(std::uint16_t code, cCell& out);
   bool Antialias() const;
 
@@ -85,6 +87,7 @@ class cFont {
   int m_nFullCols = 0, m_nFullRows = 0;
   std::map<std::uint16_t, int> m_fullMap;  // double-byte code -> cell number
   std::map<std::uint16_t, int> m_advance;
+  std::map<std::uint16_t, char32_t> m_unicode;
   int m_hook = 0;
 };
 
