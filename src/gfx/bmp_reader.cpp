@@ -1,7 +1,9 @@
 #include "gfx/bmp_reader.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <string>
+
+#include "platform/atomic_file.h"
 
 namespace m4::gfx {
 namespace {
@@ -176,6 +178,10 @@ bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why) {
       for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = bits.data() + stride * (topDown ? y : h - 1 - y);
         std::uint8_t* o = &out.indices[static_cast<size_t>(y) * w];
+        if (bitCount == 8) {
+          std::memcpy(o, row, static_cast<size_t>(w));
+          continue;
+        }
         for (int x = 0; x < w; ++x) {
           int bit = x * static_cast<int>(bitCount);
           std::uint8_t b = row[bit / 8];
@@ -219,10 +225,10 @@ bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why) {
 }
 
 bool ReadBmpFile(const std::filesystem::path& path, cBitmap& out, std::string* why) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return Fail(why, "cannot open the file");
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return ReadBmp(data, out, why);
+  std::string data;
+  if (!platform::ReadWholeFile(path, data)) return Fail(why, "cannot open the file");
+  return ReadBmp(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), out,
+                 why);
 }
 
 }  // namespace m4::gfx

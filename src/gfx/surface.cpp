@@ -32,10 +32,11 @@ bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt) {
   px->height = realH;
   px->format = fmt;
   const size_t n = static_cast<size_t>(realW) * realH;
+  // Fresh vectors: their new elements come zeroed from the allocator.
   if (fmt == ePixFmt::kIndex8)
-    px->index.assign(n, 0);
+    px->index.resize(n);
   else
-    px->argb.assign(n, 0);
+    px->argb.resize(n);
   pSD->lpPixels = px;
   pSD->nRealWidth = realW;
   pSD->nRealHeight = realH;
@@ -373,8 +374,8 @@ void DDReleaseSurfaces(DDSURFACEDATA* pSurfaces, int nCount) {
 namespace {
 
 // Flips every cell of a picture in place (mirrored copies of character sheets).
-template <typename T>
-void FlipCells(std::vector<T>& px, int w, int h, int cellW, int cellH) {
+template <typename T, typename A>
+void FlipCells(std::vector<T, A>& px, int w, int h, int cellW, int cellH) {
   if (cellW > 0) {
     for (int y = 0; y < h; ++y) {
       T* row = px.data() + static_cast<size_t>(y) * w;

@@ -3,6 +3,9 @@
 // behind both: DirectDraw 7 (8, 16 or 32 bits) and Direct3D 9 (16 or 32 bits)
 // are personalities that differ only where a player could see it.
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,13 +21,37 @@ enum : int { DTMEMORYTYPE_VIDEO_RT = 0, DTMEMORYTYPE_SYSTEM = 1, DTMEMORYTYPE_VI
 // Result codes of DDCreateSurfaceFromFile.
 enum : int { DDCSFF_OK = 0, CREATESURFACE_ERR = 4, LOADIMAGE_ERR = 8, SETCOLORKEY_ERR = 9 };
 
+// Storage of pixels: zeroed memory straight from the system (calloc), so that a
+// new surface costs no pass of its own before its picture or fill is written.
+// Growing value-initialises nothing: a buffer is sized once, when it is made.
+template <typename T>
+struct cZeroedAllocator {
+  using value_type = T;
+  cZeroedAllocator() = default;
+  template <typename U>
+  cZeroedAllocator(const cZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <typename U>
+  void construct(U*) noexcept {}  // already zero
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  friend bool operator==(const cZeroedAllocator&, const cZeroedAllocator&) { return true; }
+};
+
 // Pixels of one surface, at its actual size.
 struct cPixels {
   int width = 0;
   int height = 0;
   ePixFmt format = ePixFmt::kXrgb8888;
-  std::vector<std::uint8_t> index;  // kIndex8
-  std::vector<std::uint32_t> argb;  // every other format
+  std::vector<std::uint8_t, cZeroedAllocator<std::uint8_t>> index;  // kIndex8
+  std::vector<std::uint32_t, cZeroedAllocator<std::uint32_t>> argb;  // every other format
   bool partialAlpha = false;        // some alpha is neither 0 nor 255 (smoothed glyphs, filtering)
 
   bool Indexed() const { return format == ePixFmt::kIndex8; }
