@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "behaviour/code.h"
+#include "behaviour/status_ops.h"
 #include "engine_fixture.h"
 
 namespace m4::test {
@@ -102,14 +103,16 @@ TEST_F(CodeTest, EdgeCasesThroughRunCode) {
     fx.world.CommonVariables().assign(data::kCommonVariables, 0);
     fx.world.m_variables.assign(1000, 0);
     messages.clear();
-    if (*c.setup) ASSERT_EQ(Run(c.setup), 1);
+    if (*c.setup) {
+      ASSERT_EQ(Run(c.setup), 1);
+    }
     EXPECT_EQ(Run(c.text), c.result);
     std::vector<std::string> shown = messages;
     if (*c.error) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0], c.error);
     } else {
-      EXPECT_TRUE(shown.empty()) << shown.front();
+      EXPECT_EQ(shown, std::vector<std::string>{});
     }
     const int32_t v = Read(c.probe);
     EXPECT_GE(v, c.lo);
