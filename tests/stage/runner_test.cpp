@@ -178,16 +178,19 @@ TEST_F(RunnerTest, CodeCommandSetsAStageVariableThatOpensADoor) {
     int64_t s1 = 0;
     ASSERT_TRUE(vars->Get("S1") && vars->Get("S1")->GetInt(s1)) << lines[i];
     EXPECT_EQ(s1, 1);
-    // The mistake's box is in the same frame's log.
-    EXPECT_NE(lines[i].find("\"box エラー: 代入先が不正です！\""), std::string::npos) << lines[i];
   }
   ASSERT_GT(changed, 0) << "no frame changed the stage variable";
+  ASSERT_LT(changed + 1, 40);
+  // The second command runs in the next frame: its box is in that frame's log.
+  EXPECT_NE(lines[static_cast<size_t>(changed) + 1].find("\"log\":[\"box エラー: 代入先が不正です！\"]"),
+            std::string::npos)
+      << lines[static_cast<size_t>(changed) + 1];
   const std::vector<cTraceFrame> t = ReadTrace(run.trace);
   ASSERT_EQ(t.size(), 40u);
   ASSERT_EQ(t[static_cast<size_t>(changed) - 1].chars.size(), 1u);
   EXPECT_EQ(t[static_cast<size_t>(changed) - 1].chars[0].vanished, 0);
-  // The door is gone (or dying) from the frame after.
-  for (size_t i = static_cast<size_t>(changed) + 1; i < t.size(); ++i)
+  // The door's flows run after the hero's: it is gone (or dying) in the same frame.
+  for (size_t i = static_cast<size_t>(changed); i < t.size(); ++i)
     EXPECT_TRUE(t[i].chars.empty() || t[i].chars[0].vanished) << "frame " << i + 1;
 }
 
