@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -31,8 +32,10 @@ constexpr size_t kQuotedTextLimit = 200;
 
 enum eTokenKind : uint8_t { TK_NUMBER, TK_VARIABLE, TK_FIELD, TK_SYSTEM, TK_OPERATOR };
 
+// Names are string views so that comparing a token against them costs no
+// length count: the look-ups run for every token of every statement.
 struct cOperator {
-  const char* text;
+  std::string_view text;
   int level;
 };
 enum eOperator : int { OP_MUL, OP_DIV, OP_MOD, OP_ADD, OP_SUB, OP_ASSIGN };
@@ -47,13 +50,13 @@ constexpr std::array<cOperator, 6> kOperators = {{
 constexpr int kLevels = 3;
 
 enum eObject : int { OBJ_MY, OBJ_TG, OBJ_TG1, OBJ_TG2, OBJ_TG3, OBJ_TG4, OBJ_PL, OBJ_SYS };
-constexpr std::array<const char*, 8> kObjects = {"my", "tg", "tg1", "tg2", "tg3", "tg4", "pl", "sys"};
+constexpr std::array<std::string_view, 8> kObjects = {"my", "tg", "tg1", "tg2", "tg3", "tg4", "pl", "sys"};
 
 // A character field: the status it stands for, the character variable or
 // coordinate mode, its storage width and its assignment range (HP and SP
 // take theirs from the maximum at the time).
 struct cField {
-  const char* name;
+  std::string_view name;
   int status;
   int detail;  // variable index (v1-v8) or coordinate mode (x_*, y_*)
   int width;
@@ -93,7 +96,7 @@ constexpr std::array<cField, 28> kFields = {{
 }};
 
 // System values by name, in the system status order.
-constexpr std::array<const char*, kSystemStatuses> kSystemNames = {"time", "scrlx", "scrly", "score", "life"};
+constexpr std::array<std::string_view, kSystemStatuses> kSystemNames = {"time", "scrlx", "scrly", "score", "life"};
 
 struct cToken {
   eTokenKind kind = TK_NUMBER;
@@ -156,7 +159,22 @@ size_t MatchingClose(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
-void AppendNumber(std::string& out, int32_t v) { out += std::to_string(v); }
+void AppendNumber(std::string& out, int32_t v) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// Working storage reused from run to run: a statement runs every frame for
+// many characters, and allocating its text and tokens each time would cost
+// more than evaluating them. One text buffer per nesting depth; the token
+// pass does not nest.
+std::string& TextBuffer(int depth) {
+  thread_local std::array<std::string, kMaxCodeNesting + 1> buffers;
+  std::string& b = buffers[static_cast<size_t>(depth)];
+  b.clear();
+  return b;
+}
 
 int FindObject(std::string_view name) {
   for (size_t i = 0; i < kObjects.size(); ++i)
@@ -342,7 +360,8 @@ cToken Number(int32_t v) {
 }  // namespace
 
 int32_t EvaluateStatement(cCodeRun& run, std::string_view flat) {
-  std::vector<cToken> tokens;
+  thread_local std::vector<cToken> tokens, reduced;
+  tokens.clear();
   size_t i = 0;
   while (i < flat.size()) {
     while (i < flat.size() && flat[i] == ' ') ++i;
@@ -359,8 +378,6 @@ int32_t EvaluateStatement(cCodeRun& run, std::string_view flat) {
   // what rescanning from the left after every reduction gives.
   bool computed = false;
   int32_t last = 0;
-  std::vector<cToken> reduced;
-  reduced.reserve(tokens.size());
   for (int level = 0; level < kLevels; ++level) {
     reduced.clear();
     for (size_t k = 0; k < tokens.size(); ++k) {
@@ -371,8 +388,8 @@ int32_t EvaluateStatement(cCodeRun& run, std::string_view flat) {
       }
       if (reduced.empty() || k + 1 >= tokens.size()) {
         // A text mistake, reported instead of reading past the tokens.
-        Fail(run, core::Format("演算子 \"%s\" の左右に値がありません！(%s)", kOperators[static_cast<size_t>(t.index)].text,
-                               Quoted(flat).c_str()));
+        Fail(run, core::Format("演算子 \"%s\" の左右に値がありません！(%s)",
+                               std::string(kOperators[static_cast<size_t>(t.index)].text).c_str(), Quoted(flat).c_str()));
         return 0;
       }
       int32_t result = 0;
@@ -399,8 +416,7 @@ int32_t EvaluateText(cCodeRun& run, std::string_view text) {
     ~cDepth() { --d; }
   } depth(run.depth);
 
-  std::string out;
-  out.reserve(text.size());
+  std::string& out = TextBuffer(run.depth);
   size_t word = 0;  // where the current word starts in `out`
   size_t i = 0;
   while (i < text.size()) {
@@ -427,41 +443,51 @@ int32_t EvaluateText(cCodeRun& run, std::string_view text) {
       i = close + 1;
       continue;
     }
-    const std::string name = out.substr(word);
+    const std::string_view name = std::string_view(out).substr(word);
     if (name != "rand") {
       out += ch;  // not a function: the text stays as it is
       ++i;
       continue;
     }
-    std::vector<std::string_view> args;
-    size_t argStart = i + 1, j = i + 1;
+    // The closing bracket first: an unclosed call evaluates none of its arguments.
+    size_t j = i + 1;
     int nest = 0;
-    bool closed = false;
     for (; j < text.size(); ++j) {
-      const char d = text[j];
-      if (d == '(') {
+      if (text[j] == '(') {
         ++nest;
-      } else if (d == ')') {
-        if (nest == 0) {
-          closed = true;
-          break;
-        }
+      } else if (text[j] == ')') {
+        if (nest == 0) break;
         --nest;
-      } else if (d == ',' && nest == 0) {
-        args.push_back(text.substr(argStart, j - argStart));
-        argStart = j + 1;
       }
     }
-    if (!closed) {
-      Fail(run, core::Format("関数 %s で\")\"が見つかりません！", name.c_str()));
+    if (j >= text.size()) {
+      Fail(run, core::Format("関数 %s で\")\"が見つかりません！", std::string(name).c_str()));
       return 0;
     }
-    args.push_back(text.substr(argStart, j - argStart));
-    std::vector<int32_t> values;
-    for (std::string_view a : args)
-      if (!a.empty()) values.push_back(EvaluateText(run, a));
-    if (values.size() != 2) {
-      Fail(run, core::Format("関数 %s の引数が不正です！", name.c_str()));
+    // Arguments split at the commas outside nested brackets; empty ones are dropped.
+    int32_t values[2] = {0, 0};
+    size_t count = 0;
+    auto argument = [&](size_t from, size_t to) {
+      if (to == from) return;
+      const int32_t v = EvaluateText(run, text.substr(from, to - from));
+      if (count < 2) values[count] = v;
+      ++count;
+    };
+    size_t argStart = i + 1;
+    nest = 0;
+    for (size_t k = i + 1; k < j; ++k) {
+      if (text[k] == '(') {
+        ++nest;
+      } else if (text[k] == ')') {
+        --nest;
+      } else if (text[k] == ',' && nest == 0) {
+        argument(argStart, k);
+        argStart = k + 1;
+      }
+    }
+    argument(argStart, j);
+    if (count != 2) {
+      Fail(run, core::Format("関数 %s の引数が不正です！", std::string(name).c_str()));
       return 0;
     }
     out.resize(word);
