@@ -63,9 +63,12 @@ std::array<std::vector<cArrangeItem>, kCharaCommandKinds> BuildTable() {
   t[20] = {M("距離(hbl)", 0, 64, BIND_DISTANCE), M("分身値による増加距離(hbl)", -40, 40, BIND_DISTANCE_PER_CLONE),
            M("目標X", -16383, 16383, BIND_TARGET_X), M("目標Y", -16383, 16383, BIND_TARGET_Y),
            M("目標Xのズレ(dot)", -640, 640, BIND_TARGET_X_DOTS), M("目標Yのズレ(dot)", -640, 640, BIND_TARGET_Y_DOTS)};
-  t[21] = {U("対象勢力", 0, 7), U("対象キャラID", 0, 99), U("キャラ変数と比較する数値", -999999, 999999)};
-  t[22] = {U("変数（左辺）", 1, 999), U("定数", -999999, 999999), U("乱数の最小値", -999999, 999999),
-           U("乱数の最大値", -999999, 999999), U("変数（右辺）", 1, 999)};
+  // "ターゲットの設定": 2 the group, 4 the ID of the candidate search.
+  t[21] = {P("対象勢力", 0, 7, 2), P("対象キャラID", 0, 99, 4), U("キャラ変数と比較する数値", -999999, 999999)};
+  // "ステータスの操作": 2 the variable written, 7 the constant, 8-9 the random
+  // range, 11 the variable read.
+  t[22] = {P("変数（左辺）", 1, 999, 2), P("定数", -999999, 999999, 7), P("乱数の最小値", -999999, 999999, 8),
+           P("乱数の最大値", -999999, 999999, 9), P("変数（右辺）", 1, 999, 11)};
   t[24] = {U("対象勢力", 0, 7)};
   // "アイテムの取得": 0 palette, 1 item number.
   t[25] = {P("アイテム", 1, 9999, 1)};

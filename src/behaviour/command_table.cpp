@@ -105,6 +105,10 @@ EventHandler EventLikeHandler(int type) {
   switch (type) {
     case CMD_STAGE_CLEAR: return StageClear;
     case CMD_GAME_WAIT: return GameWait;
+    case CMD_WARP: return Warp;
+    case CMD_TARGET: return SetTargetSlot;
+    case CMD_STATUS: return ChangeStatus;
+    case CMD_STATUS_FLAG: return ChangeStatusFlag;
     case CMD_VANISH: return Vanish;
     case CMD_TAKE_ITEM: return TakeItem;
     case CMD_GRAPHIC: return ChangeGraphic;
@@ -113,6 +117,7 @@ EventHandler EventLikeHandler(int type) {
     case CMD_BACKGROUND: return ChangeBackground;
     case CMD_SOUND: return PlaySoundEffect;
     case CMD_MUSIC: return PlayMusic;
+    case CMD_CODE: return RunCodeCommand;
     default: return nullptr;
   }
 }

@@ -29,6 +29,10 @@ enum eCmdKind : int {
   CMD_STAGE_CLEAR = 17,
   CMD_GAME_WAIT = 18,
   CMD_MESSAGE = 19,
+  CMD_WARP = 20,
+  CMD_TARGET = 21,
+  CMD_STATUS = 22,
+  CMD_STATUS_FLAG = 23,
   CMD_VANISH = 24,
   CMD_TAKE_ITEM = 25,
   CMD_GRAPHIC = 26,
@@ -37,6 +41,7 @@ enum eCmdKind : int {
   CMD_BACKGROUND = 34,
   CMD_SOUND = 35,
   CMD_MUSIC = 36,
+  CMD_CODE = 37,
   CMD_ARRANGE = 38,
   CMD_LOOP = 39,
 };

@@ -35,6 +35,11 @@ int PlayAnime(stage::cChara& c, data::cFlowCmd& cmd);
 int ChangeBackground(stage::cChara& c, data::cFlowCmd& cmd);
 int PlaySoundEffect(stage::cChara& c, data::cFlowCmd& cmd);
 int PlayMusic(stage::cChara& c, data::cFlowCmd& cmd);
+int Warp(stage::cChara& c, data::cFlowCmd& cmd);
+int SetTargetSlot(stage::cChara& c, data::cFlowCmd& cmd);
+int ChangeStatus(stage::cChara& c, data::cFlowCmd& cmd);
+int ChangeStatusFlag(stage::cChara& c, data::cFlowCmd& cmd);
+int RunCodeCommand(stage::cChara& c, data::cFlowCmd& cmd);
 
 // The event-like handler of character type t (17-39), or null for the kinds
 // not run yet.

@@ -17,6 +17,8 @@ std::filesystem::path g_reportPath;
 std::filesystem::path g_tracePath;
 bool g_traceEnabled = false;
 bool g_traceOpened = false;
+std::mutex g_boxObserverMutex;
+BoxObserver g_boxObserver;
 
 bool AppendLine(const std::filesystem::path& path, const std::string& text, bool truncate) {
   if (path.empty()) return false;
@@ -141,8 +143,19 @@ int ShowMessageHere(const std::string& text, const std::string& caption, platfor
   return answer;
 }
 
+void SetBoxObserver(BoxObserver observer) {
+  std::lock_guard lock(g_boxObserverMutex);
+  g_boxObserver = std::move(observer);
+}
+
 int ShowMessage(const std::string& text, const std::string& caption, platform::MsgBoxButtons buttons) {
   platform::cPlatform* p = platform::Current();
+  // Frames run on the game thread: the main thread's own boxes (the shell's)
+  // belong to no frame.
+  if (!IsMainThread()) {
+    std::lock_guard lock(g_boxObserverMutex);
+    if (g_boxObserver) g_boxObserver(caption, text);
+  }
   if (!p || IsMainThread()) return ShowMessageHere(text, caption, buttons);
   cMessageBoxRequest request{text, caption, buttons};
   return static_cast<int>(p->MainQueue().Send(WM_M4_MESSAGEBOX, 0, reinterpret_cast<std::intptr_t>(&request)));

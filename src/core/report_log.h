@@ -3,6 +3,7 @@
 // message boxes through which the player reports failures. Logs are UTF-8 text;
 // callers convert the game's CP932 texts before they reach these functions.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/backend.h"
@@ -37,6 +38,12 @@ void ErrorBoxFormat(const char* format, ...) M4_PRINTF(1, 2);
 void DebugErrorBox(const char* format, ...) M4_PRINTF(1, 2);
 // "メモリが不足しています！", then a close request to the main window.
 void OutOfMemory();
+
+// Sees every message box asked for off the main thread (caption and text,
+// UTF-8), on the asking thread, before it shows; an empty function stops it. The stage trace
+// uses it to write the boxes of a frame into that frame's log.
+using BoxObserver = std::function<void(const std::string& caption, const std::string& text)>;
+void SetBoxObserver(BoxObserver observer);
 
 // Shows a box on the calling (main) thread; used by the main window's handler.
 int ShowMessageHere(const std::string& text, const std::string& caption, platform::MsgBoxButtons buttons);

@@ -46,6 +46,10 @@ void cGameScene::InstallHooks() {
 void cGameScene::Frame() {
   m_world.m_frameSounds.clear();
   m_world.m_frameLog.clear();
+  if (m_world.m_bTrackVariables) {
+    m_world.m_frameStartCommon = m_world.CommonVariables();
+    m_world.m_frameStartStage = m_world.m_variables;
+  }
   if (m_beforeFrame) m_beforeFrame(*this);
   if (m_nPhase == -1) {
     Begin();

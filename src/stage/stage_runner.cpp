@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/report_log.h"
 #include "gfx/frame_view.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
@@ -49,6 +50,27 @@ void Body(std::string& out, const cChara& c) {
   Num(out, c.m_dY);
   out += ",\"hp\":";
   Int(out, c.m_nHp);
+}
+
+// ,"vars":{"C3":27,"S1":4}: the variables whose value the frame changed, by
+// index; nothing when none did.
+void ChangedVariables(std::string& out, const cStageWorld& w, const std::vector<int32_t>& common) {
+  bool any = false;
+  auto list = [&](char prefix, const std::vector<int32_t>& before, const std::vector<int32_t>& now) {
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (i < before.size() && before[i] == now[i]) continue;
+      out += any ? "," : ",\"vars\":{";
+      any = true;
+      out += '"';
+      out += prefix;
+      out += std::to_string(i);
+      out += "\":";
+      Int(out, now[i]);
+    }
+  };
+  list('C', w.m_frameStartCommon, common);
+  list('S', w.m_frameStartStage, w.m_variables);
+  if (any) out += '}';
 }
 
 }  // namespace
@@ -100,7 +122,9 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
   std::snprintf(hash, sizeof hash, "%016" PRIx64, frameHash);
   out += "],\"hash\":\"";
   out += hash;
-  out += "\"}";
+  out += '"';
+  if (w.m_bTrackVariables) ChangedVariables(out, w, w.CommonVariables());
+  out += '}';
   return out;
 }
 
@@ -157,6 +181,7 @@ uint64_t HashFrameView(const platform::cFrameView& v) {
 uint64_t HashBackBuffer() { return HashFrameView(gfx::DDGetFrameView()); }
 
 cStageTrace::~cStageTrace() {
+  if (m_bBoxes) core::SetBoxObserver(nullptr);
   if (m_file) std::fclose(m_file);
 }
 
@@ -167,6 +192,13 @@ bool cStageTrace::Open(const std::filesystem::path& path, std::string& error) {
 }
 
 void cStageTrace::Attach(cGameScene& scene) {
+  scene.World().m_bTrackVariables = true;
+  // Every box asked for during a frame goes into that frame's log too.
+  cStageWorld* world = &scene.World();
+  core::SetBoxObserver([world](const std::string& caption, const std::string& text) {
+    world->m_frameLog.push_back("box " + caption + ": " + text);
+  });
+  m_bBoxes = true;
   scene.m_afterFrame = [this](cGameScene& s) {
     ++m_nFrames;
     if (!m_file) return;

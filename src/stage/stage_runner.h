@@ -36,6 +36,7 @@ class cStageTrace {
  private:
   std::FILE* m_file = nullptr;
   long long m_nFrames = 0;
+  bool m_bBoxes = false;  // the box observer is ours to remove
 };
 
 }  // namespace m4::stage

@@ -213,6 +213,10 @@ class cStageWorld {
   // Requests of the current frame, for the trace; the scene clears them.
   std::vector<int> m_frameSounds;
   std::vector<std::string> m_frameLog;
+  // The common and stage variables as the frame began, kept only while a
+  // trace asks which of them the frame changed.
+  bool m_bTrackVariables = false;
+  std::vector<int32_t> m_frameStartCommon, m_frameStartStage;
 
   cHero* Hero() { return m_heroes.empty() ? nullptr : m_heroes.front().get(); }
 

@@ -33,5 +33,11 @@ int main(int argc, char** argv) {
     }
   }
   m4::platform::WriteFileAtomically(out / "KeyConfig" / "seed0", cKeyConfig::Defaults().ToBytes());
+  // Statements of the expression language, one per seed.
+  std::filesystem::create_directories(out / "Code");
+  int n = 0;
+  for (const char* code : {"my.v1 = ( my.hp * 3 + rand(1, 6) ) / 2", "tg.x_rel = pl.x_rel + 32", "C3 = S1 % 7 - 2",
+                           "sys.scrlx = -480", "my.v1 = my.v2 = 3", "mhp = 5 * ( msp + 1 )", "life = 999999"})
+    m4::platform::WriteFileAtomically(out / "Code" / ("seed" + std::to_string(n++)), code);
   return 0;
 }

@@ -135,6 +135,65 @@ TEST_F(RunnerTest, GameWaitHoldsThePlayerInsideTheFrameOfItsCommand) {
   for (size_t i = first; i <= first + 6; ++i) EXPECT_GT(t[i].hero.y, t[i - 1].hero.y) << "frame " << i + 1;
 }
 
+TEST_F(RunnerTest, CodeCommandSetsAStageVariableThatOpensADoor) {
+  // After 0.1 s the hero's flow runs two code commands: one sets stage variable
+  // 1, the other is a mistake. The door (the second character) vanishes by a
+  // status-flag command as soon as the variable is 1.
+  SaveStage([](data::cStage& s) {
+    auto cmd = [](int type, int time, std::vector<int32_t> params, const char* text) {
+      data::cFlowCmd c;
+      c.m_nType = static_cast<uint8_t>(type);
+      c.m_nTime = static_cast<int16_t>(time);
+      c.m_Params = std::move(params);
+      c.m_strText = text;
+      return c;
+    };
+    data::cFlow open;
+    open.m_Cmds = {cmd(behaviour::CMD_WAIT, 1, {}, ""), cmd(behaviour::CMD_CODE, 0, {}, "S1 = 1"),
+                   cmd(behaviour::CMD_CODE, 0, {}, "5 = 3"), cmd(behaviour::CMD_WAIT, 999, {}, "")};
+    s.m_PlacedCharas.front().m_Flows = {open};
+    data::cCond opened;
+    opened.m_nKind = 2;  // stage variable 1 equals 1
+    opened.m_nIndex = 1;
+    opened.m_nValue = 1;
+    data::cFlow door;
+    door.m_Conds = {opened};
+    door.m_Cmds = {cmd(behaviour::CMD_STATUS_FLAG, 0, {0, 0, 1, 0, 0}, "")};
+    s.m_PlacedCharas.back().m_nActivation = 3;
+    s.m_PlacedCharas.back().m_Flows = {door};
+  });
+  const cRun run = RunStage(dir, "door.jsonl", {"--seed", "3"});
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  const auto lines = Lines(run.trace);
+  ASSERT_EQ(lines.size(), 40u);
+  int changed = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    data::cJson j;
+    std::string error;
+    ASSERT_TRUE(data::cJson::Parse(lines[i], j, error)) << error;
+    const data::cJson* vars = j.Get("vars");
+    if (!vars) continue;
+    EXPECT_EQ(changed, -1) << "a second frame changed variables: " << lines[i];
+    changed = static_cast<int>(i);
+    int64_t s1 = 0;
+    ASSERT_TRUE(vars->Get("S1") && vars->Get("S1")->GetInt(s1)) << lines[i];
+    EXPECT_EQ(s1, 1);
+  }
+  ASSERT_GT(changed, 0) << "no frame changed the stage variable";
+  ASSERT_LT(changed + 1, 40);
+  // The second command runs in the next frame: its box is in that frame's log.
+  EXPECT_NE(lines[static_cast<size_t>(changed) + 1].find("\"log\":[\"box エラー: 代入先が不正です！\"]"),
+            std::string::npos)
+      << lines[static_cast<size_t>(changed) + 1];
+  const std::vector<cTraceFrame> t = ReadTrace(run.trace);
+  ASSERT_EQ(t.size(), 40u);
+  ASSERT_EQ(t[static_cast<size_t>(changed) - 1].chars.size(), 1u);
+  EXPECT_EQ(t[static_cast<size_t>(changed) - 1].chars[0].vanished, 0);
+  // The door's flows run after the hero's: it is gone (or dying) in the same frame.
+  for (size_t i = static_cast<size_t>(changed); i < t.size(); ++i)
+    EXPECT_TRUE(t[i].chars.empty() || t[i].chars[0].vanished) << "frame " << i + 1;
+}
+
 TEST_F(RunnerTest, BadRunnerArgumentsFailTheStart) {
   dir.Write("bad.txt", "1\nbanana\n");
   const cRun badInput = RunStage(dir, "c.jsonl", {"--input", (dir / "bad.txt").string()});
