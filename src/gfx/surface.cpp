@@ -391,11 +391,12 @@ void FlipCells(std::vector<T, A>& px, int w, int h, int cellW, int cellH) {
   }
 }
 
-}  // namespace
-
-int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey, int nBpp, int nDDMemory,
-                            int nD3DMemory, bool bMirrorCopy, bool bMirrorX, int nCellW, int nCellH,
-                            DDSURFACEDATA* pMirrorSource) {
+// `same`: a surface made from this file with the same settings earlier in the
+// same load (the system-memory copies of the character sheets). Its pixels are
+// what the file would give, so the file is not read and decoded a second time.
+int CreateFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey, int nBpp, int nDDMemory,
+                   int nD3DMemory, bool bMirrorCopy, bool bMirrorX, int nCellW, int nCellH,
+                   DDSURFACEDATA* pMirrorSource, const DDSURFACEDATA* same) {
   cGfxState& g = G();
   if (!g.bInit) return CREATESURFACE_ERR;
   const std::filesystem::path path = DDResolvePath(szFile);
@@ -424,7 +425,11 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
 
   cBitmap bmp;
   std::string why;
-  if (!ReadBmpFile(path, bmp, &why)) {
+  if (same && (same->path != path || !same->lpPixels)) same = nullptr;
+  if (same) {
+    bmp.width = same->nWidth;
+    bmp.height = same->nHeight;
+  } else if (!ReadBmpFile(path, bmp, &why)) {
     if (g.bD3D)
       GfxTrace("LoadImage Err %s", szFile.c_str());
     else
@@ -448,18 +453,31 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool 
   }
   const int cellW = bMirrorCopy && bMirrorX ? nCellW : 0;
   const int cellH = bMirrorCopy && !bMirrorX ? nCellH : 0;
-  StoreBitmap(*pSD->lpPixels, bmp, g.bD3D && bColorKey);
   cPixels& p = *pSD->lpPixels;
-  if (p.Indexed())
-    FlipCells(p.index, p.width, p.height, cellW, cellH);
-  else
-    FlipCells(p.argb, p.width, p.height, cellW, cellH);
+  if (same) {
+    p = *same->lpPixels;
+  } else {
+    StoreBitmap(p, bmp, g.bD3D && bColorKey);
+    if (p.Indexed())
+      FlipCells(p.index, p.width, p.height, cellW, cellH);
+    else
+      FlipCells(p.argb, p.width, p.height, cellW, cellH);
+  }
   pSD->szFile = szFile;
   pSD->path = path;
   pSD->nMirrorCellW = cellW;
   pSD->nMirrorCellH = cellH;
   pSD->nBpp = nBpp;
   return DDCSFF_OK;
+}
+
+}  // namespace
+
+int DDCreateSurfaceFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey, int nBpp, int nDDMemory,
+                            int nD3DMemory, bool bMirrorCopy, bool bMirrorX, int nCellW, int nCellH,
+                            DDSURFACEDATA* pMirrorSource) {
+  return CreateFromFile(pSD, szFile, bColorKey, nBpp, nDDMemory, nD3DMemory, bMirrorCopy, bMirrorX, nCellW, nCellH,
+                        pMirrorSource, nullptr);
 }
 
 bool CopyBitmap(DDSURFACEDATA* pSD, const std::string& szFile, int nBpp, bool bMirrorX, int nCellW, int nCellH) {
@@ -503,8 +521,19 @@ bool DDLoadSurfaces(DDSURFACEDATA* pSurfaces, const int* pIndices, int nCount) {
     }
     if (info.szFile.empty() && info.bOptional) continue;  // an unused stage layer: nothing to load
     const bool mirror = info.bMirrorX || info.bMirrorY;
-    int rc = DDCreateSurfaceFromFile(sd, info.szFile, info.bColorKey, g.nBpp, info.nDDMemory, info.nD3DMemory, mirror,
-                                     info.bMirrorX != 0, info.nCellW, info.nCellH, i > 0 ? &pSurfaces[i - 1] : nullptr);
+    // An earlier entry of this load made from the same file, keyed and flipped alike.
+    const int cellW = mirror && info.bMirrorX ? info.nCellW : 0;
+    const int cellH = mirror && !info.bMirrorX ? info.nCellH : 0;
+    const DDSURFACEDATA* same = nullptr;
+    for (int m = 0; m < n && !same; ++m) {
+      const DDSURFACEDATA& made = pSurfaces[pIndices[m]];
+      if (made.lpPixels && !made.lpMirrorSrc && !made.bContentsLost && made.szFile == info.szFile &&
+          made.bColorKey == info.bColorKey && made.nMirrorCellW == cellW && made.nMirrorCellH == cellH &&
+          made.nBpp == g.nBpp)
+        same = &made;
+    }
+    int rc = CreateFromFile(sd, info.szFile, info.bColorKey, g.nBpp, info.nDDMemory, info.nD3DMemory, mirror,
+                            info.bMirrorX != 0, info.nCellW, info.nCellH, i > 0 ? &pSurfaces[i - 1] : nullptr, same);
     if (rc != DDCSFF_OK && !info.bOptional) {
       GfxErrorBox("%s の読み込みに失敗！", info.szFile.c_str());
       return false;

@@ -197,6 +197,48 @@ TEST_F(SurfaceTest, Direct3DDeviceRestore) {
   for (DDSURFACEDATA* p : {&file, &rt, &sys}) DDReleaseSurface(p);
 }
 
+// A file that the table names twice with the same settings (the character
+// sheets' system-memory copies) is read once in a load; the second surface still
+// holds exactly what a load of its own gives, mirrored cells and keying included,
+// and a changed setting is loaded on its own.
+TEST_F(SurfaceTest, RepeatedFileInOneLoadMatchesItsOwnLoad) {
+  for (const cMode& m : {kDD32, kD3D32}) {
+    SCOPED_TRACE(m.name);
+    DDSURFACEINFO infos[5];
+    for (int i = 0; i < 5; ++i) {
+      infos[i].szFile = "bmp\\Sheet.bmp";
+      infos[i].bColorKey = 1;
+    }
+    infos[1].bMirrorX = infos[3].bMirrorX = 1;
+    infos[1].nCellW = infos[3].nCellW = 2;
+    infos[2].nDDMemory = infos[2].nD3DMemory = 1;
+    infos[3].nDDMemory = infos[3].nD3DMemory = 1;
+    infos[4].bColorKey = 0;
+    DDSURFACEDATA table[5];
+    InitMode(m, table, infos, 5);
+    cBmpLayout s;
+    s.w = 4;
+    s.h = 2;
+    s.px = [](int x, int y) { return x == 1 ? 0u : 0x102030u * (x + 1) + static_cast<std::uint32_t>(y); };
+    WriteBitmap("bmp\\Sheet.bmp", s);
+    const int all[] = {0, 1, 2, 3, 4};
+    ASSERT_TRUE(DDLoadSurfaces(table, all, 5));
+    for (int i : {2, 3, 4}) {
+      DDSURFACEDATA own;
+      const bool mirror = infos[i].bMirrorX != 0;
+      ASSERT_EQ(DDCreateSurfaceFromFile(&own, infos[i].szFile, infos[i].bColorKey, m.bpp, infos[i].nDDMemory,
+                                        infos[i].nD3DMemory, mirror, mirror, infos[i].nCellW, 0),
+                DDCSFF_OK);
+      // Under Direct3D a mirrored entry shares the texture before it instead.
+      if (!table[i].lpMirrorSrc) {
+        EXPECT_EQ(table[i].lpPixels->argb, own.lpPixels->argb) << "entry " << i;
+      }
+      DDReleaseSurface(&own);
+    }
+    DDRelease();
+  }
+}
+
 // DirectDraw recovery reloads lost video-memory pictures and puts the kept
 // palette back; with nothing lost it changes nothing.
 TEST_F(SurfaceTest, DirectDrawRestore) {
