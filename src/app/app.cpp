@@ -1,8 +1,12 @@
 #include "app/app.h"
 
+#include "audio/audio_system.h"
 #include "core/report_log.h"
 
 namespace m4::app {
+
+cApp::cApp() = default;
+cApp::~cApp() = default;
 
 void SuspendAllThreads(cApp& app) {
   app.thGame.Suspend();

@@ -24,11 +24,17 @@
 #include "platform/platform.h"
 #include "platform/thread.h"
 
+namespace m4::audio {
+class cAudioSystem;
+}
+
 namespace m4::app {
 
 inline constexpr const char* kDataVersionText = "904";
 
 struct cApp {
+  cApp();
+  ~cApp();
   // Services of the main window that later subsystems provide. Each returns the
   // message result; an unset hook answers 0.
   struct cWindowHooks {
@@ -67,6 +73,9 @@ struct cApp {
   // The stage runner's trace, when the command line asks for one.
   std::unique_ptr<stage::cStageTrace> stageTrace;
   cDisplay display;
+  // Sound effects and music; the reason when there is no sound device.
+  std::unique_ptr<audio::cAudioSystem> audio;
+  std::string audioDeviceError;
 
   platform::cThread thGame{"thGame"};
   platform::cThread thPause{"thPause"};

@@ -51,6 +51,8 @@ const char* UsageText() {
          "  --dump-frames DIR    save every frame as PNG in DIR\n"
          "  --sharp-bilinear     smooth the picture at sizes that are not whole multiples\n"
          "  --input FILE         run headless with the pad words of FILE, one frame per line\n"
+         "  --audio-out FILE     run headless and write the mixed sound to FILE (16-bit stereo WAV)\n"
+         "  --soundfont FILE     play MIDI music with the General MIDI SoundFont FILE\n"
          "  --help               show this help and exit\n"
          "  --version            show the data version and the build, and exit\n";
 }
@@ -58,7 +60,7 @@ const char* UsageText() {
 std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   enum {
     kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
-    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput
+    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput, kAudioOut, kSoundFont
   };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
@@ -72,6 +74,8 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       {"seed", required_argument, nullptr, kSeed},
       {"trace-out", required_argument, nullptr, kTraceOut},
       {"input", required_argument, nullptr, kInput},
+      {"audio-out", required_argument, nullptr, kAudioOut},
+      {"soundfont", required_argument, nullptr, kSoundFont},
       {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
@@ -134,6 +138,11 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         cl.inputScript = optarg;
         cl.headless = true;
         break;
+      case kAudioOut:
+        cl.audioOut = optarg;
+        cl.headless = true;
+        break;
+      case kSoundFont: cl.soundFont = optarg; break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:

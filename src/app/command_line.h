@@ -26,6 +26,8 @@ struct cCommandLine {
   std::string dumpFramesDir;            // every frame as PNG, for debugging
   bool sharpBilinear = false;           // smooth non-integer window sizes
   std::string inputScript;              // pad words per frame for a headless run (implies headless)
+  std::string audioOut;                 // the mixed sound of a headless run as WAV (implies headless)
+  std::string soundFont;                // the SoundFont MIDI music plays with
   bool help = false;
   bool version = false;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/game_loop.h"
+#include "audio/audio_system.h"
 #include "behaviour/engine_install.h"
 #include "data/common_palette.h"
 #include "input/input_frame.h"
@@ -89,6 +90,9 @@ bool LinkGameScenes(cApp& app) {
       app.startFailure = error;
       return false;
     }
+    app.stageTrace->SetMusicSource([a = &app]() -> std::optional<std::string> {
+      return a->audio ? a->audio->Music().NowPlaying() : std::nullopt;
+    });
   }
   app.scenes.Hooks().sceneCreated = [a = &app](core::cScene* scene) {
     auto* game = dynamic_cast<stage::cGameScene*>(scene);

@@ -4,6 +4,7 @@
 #include "app/display.h"
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
+#include "audio/audio_system.h"
 #include "core/report_log.h"
 #include "platform/clock.h"
 #include "screens/scene_factory.h"
@@ -88,10 +89,10 @@ const cInitStep kInitSteps[] = {
     {"user_data\\Option.dat", &LoadOptions},
     {"8-bit colour conversion table", &ApplyScreenLevel},
     {"MIDI path in full screen", &MusicOffInFullScreen},
-    {"music player", nullptr},
+    {"sound device and music player", &StartMusicPlayer},
     {"sound-effect tables", nullptr},
-    {"sound device", nullptr},
-    {"sound-effect volume", nullptr},
+    {"sound effects", &LoadSoundEffects},
+    {"sound-effect volume", &SetEffectVolume},
     {"world map", &LoadWorldMap},
     {"common palette", &LoadCommonPaletteStep},
     {"run data", nullptr},
@@ -116,13 +117,14 @@ bool InitGame(cApp& app) {
 }
 
 void ExitGame(cApp& app) {
-  // Sound and music are released here by their subsystems, before the scenes.
   if (platform::cThread::AbandonedCount() != 0) {
     // A thread that would not stop may still be inside a scene or drawing; leave
     // the scenes and the display to the end of the process.
     core::ReportLine("ExitGame: scenes and display left to process exit (a thread did not stop)");
     return;
   }
+  // Sound and music first: the device stops pulling before the scenes go.
+  app.audio.reset();
   app.scenes.ReleaseAll();
   StopDisplay(app.display);
 }

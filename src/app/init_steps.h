@@ -20,6 +20,10 @@ bool LoadOptions(cApp& app);
 bool LoadWorldMap(cApp& app);
 bool LoadCommonPaletteStep(cApp& app);
 bool SetUpStageLoading(cApp& app);
+// Sound.
+bool StartMusicPlayer(cApp& app);
+bool LoadSoundEffects(cApp& app);
+bool SetEffectVolume(cApp& app);
 bool StartFreeStage(cApp& app);
 // The close sequence's record of the window.
 void SaveWindowPlacement(const platform::cWindowPlacement& placement);

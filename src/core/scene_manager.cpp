@@ -88,6 +88,7 @@ void cSceneManager::Present() {
   // thread back, so the schedule paces every frame, vertical sync or not.
   if (m_bDirect3D) m_schedule.Pace(Clock(), m_nFrameRate);
   if (m_hooks.presentFrame) m_hooks.presentFrame();
+  if (m_hooks.framePresented) m_hooks.framePresented();
 }
 
 void cSceneManager::RequestMusic(int number, int keep, int screen, int option) {

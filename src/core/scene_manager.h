@@ -27,6 +27,7 @@ class cSceneManager {
     std::function<void(int fps)> publishFps;               // the game scene's copy of the figure
     std::function<void(cScene*)> sceneCreated;             // a new scene object exists (kind 4: the game scene)
     std::function<void()> animatePalette;                  // the end of every frame's drawing
+    std::function<void()> framePresented;                  // a frame was handed over to be shown
   };
 
   cSceneManager();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/scene_manager.h"
+#include "data/system_data.h"
 #include "gfx/blit.h"
 #include "gfx/surface.h"
 
@@ -16,9 +17,23 @@ constexpr int kHeight = 480;
 // Stands in for a screen whose subsystem is not built yet: a coloured field with
 // a moving bar and one block per scene kind, so that switches are visible. The
 // fades darken through the grey ramp until the palette fades exist.
+// The music screen of each scene kind (0 title, 1 world map and its menu,
+// 2 challenge list, 3 options); the stage asks for its own music.
+int MusicScreen(int kind) {
+  switch (kind) {
+    case core::SCENE_TITLE: return 0;
+    case core::SCENE_WORLDMAP:
+    case core::SCENE_MAPMENU: return 1;
+    case core::SCENE_CHALLENGE: return 2;
+    case core::SCENE_OPTION: return 3;
+    default: return -1;
+  }
+}
+
 class cPlaceholderScene final : public core::cPhasedScene {
  public:
-  cPlaceholderScene(core::cSceneManager& manager, int kind) : cPhasedScene(manager, kind) {
+  cPlaceholderScene(core::cSceneManager& manager, int kind, const data::cSystemData* system)
+      : cPhasedScene(manager, kind), m_system(system) {
     SetPhases({[this] {
       ++m_nTick;
       m_nBrightness = 256;
@@ -27,6 +42,16 @@ class cPlaceholderScene final : public core::cPhasedScene {
   }
 
  protected:
+  // Every screen starts with the music the project gives it.
+  void Begin() override {
+    const int screen = MusicScreen(m_nOwnKind);
+    if (!m_system || screen < 0) return;
+    const auto i = static_cast<std::size_t>(screen);
+    const int number = i < m_system->m_Music.size() ? m_system->m_Music[i] : 0;
+    const int keep = i < m_system->m_MusicKeep.size() ? m_system->m_MusicKeep[i] : 1;
+    m_manager.RequestMusic(number, keep, screen);
+  }
+
   void Draw() override {
     gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
     if (!back) return;
@@ -38,6 +63,7 @@ class cPlaceholderScene final : public core::cPhasedScene {
   }
 
  private:
+  const data::cSystemData* m_system;
   int m_nTick = 0;
 };
 
@@ -50,7 +76,7 @@ core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource(
       if (gameSource) scene->SetSource(gameSource());
       return scene;
     }
-    return std::make_unique<cPlaceholderScene>(manager, kind);
+    return std::make_unique<cPlaceholderScene>(manager, kind, gameSource ? gameSource().system : nullptr);
   };
 }
 

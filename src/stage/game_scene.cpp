@@ -36,7 +36,9 @@ void cGameScene::SetSource(const cGameSceneSource& source) {
 
 void cGameScene::InstallHooks() {
   // The world records each request for the frame's trace and then calls these.
-  m_world.hooks.playSound = [](int n) { platform::PostToMain(WM_GAME_PLAYSE, static_cast<std::uintptr_t>(n)); };
+  // Sent, not posted: the effect starts in the frame that asked for it, which
+  // keeps the mixed sound of a headless run the same on every run.
+  m_world.hooks.playSound = [](int n) { platform::SendToMain(WM_GAME_PLAYSE, static_cast<std::uintptr_t>(n)); };
   m_world.hooks.debugLog = [](const std::string& line) { core::Trace(line.c_str()); };
   // A music command always restarts the music, with its option.
   m_world.hooks.playMusic = [this](int number, int option) { m_manager.PlayStageMusic(number, option); };

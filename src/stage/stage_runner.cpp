@@ -8,6 +8,7 @@
 
 #include "core/report_log.h"
 #include "gfx/frame_view.h"
+#include "platform/text_encoding.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
 
@@ -75,7 +76,7 @@ void ChangedVariables(std::string& out, const cStageWorld& w, const std::vector<
 
 }  // namespace
 
-std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
+std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash, const std::optional<std::string>& music) {
   cStageWorld& w = scene.World();
   std::string out;
   out.reserve(256 + w.m_charas.size() * 96);
@@ -124,6 +125,12 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash) {
   out += hash;
   out += '"';
   if (w.m_bTrackVariables) ChangedVariables(out, w, w.CommonVariables());
+  out += ",\"music\":";
+  if (music) {
+    Str(out, platform::Cp932ToUtf8(*music));
+  } else {
+    out += "null";
+  }
   out += '}';
   return out;
 }
@@ -202,7 +209,7 @@ void cStageTrace::Attach(cGameScene& scene) {
   scene.m_afterFrame = [this](cGameScene& s) {
     ++m_nFrames;
     if (!m_file) return;
-    const std::string line = TraceLine(s, m_nFrames, HashBackBuffer());
+    const std::string line = TraceLine(s, m_nFrames, HashBackBuffer(), m_music ? m_music() : std::nullopt);
     std::fwrite(line.data(), 1, line.size(), m_file);
     std::fputc('\n', m_file);
     std::fflush(m_file);
