@@ -181,7 +181,7 @@ TEST_F(ShotCommandTest, BadNumbersDoNothingAndAreReportedOncePerKind) {
                 summon(behaviour::CMD_SUMMON_BLOCK, -5), ShotCmd(behaviour::CMD_SWORD, 0, [](data::cEdShot& s) {
                   s.m_n20 = 77;
                 })})});
-  Frame();
+  for (int i = 0; i < 8; ++i) Frame();  // one command a frame
   EXPECT_EQ(fx.world.m_charas.size(), 1u);
   EXPECT_TRUE(fx.world.m_items.empty());
   EXPECT_TRUE(fx.world.m_shots.empty());
@@ -228,7 +228,7 @@ TEST_F(ShotCommandTest, BlockSummonedUnderACharacterIsStoodOn) {
   };
   stage::cNpc& c = Npc({Flow(0, {blocks(behaviour::BLOCK_PLACE, 64), blocks(behaviour::BLOCK_TOGGLE, 5 * 32),
                                  blocks(behaviour::BLOCK_PLACE, 4000), Wait(100)})});
-  PhysicsFrame(c);
+  for (int i = 0; i < 3; ++i) PhysicsFrame(c);  // one command a frame
   EXPECT_FALSE(fx.world.m_map.StageCell(5, 12)->Empty());
   EXPECT_TRUE(fx.world.m_map.StageCell(5, 15)->Empty());  // the floor block toggled away
   for (int i = 0; i < 30; ++i) PhysicsFrame(c);

@@ -18,6 +18,7 @@ struct cItemFixture : cWorldFixture {
     stage.Field(74) = stage.Field(75) = 24;
     for (int f : {76, 77, 80, 81}) stage.Field(f) = 10;
     Build();
+    hero.m_nGroup = 0;  // the others are of group 1
     MakeHero();
     world.hooks.itemCommands = [this](stage::cHero& hero, std::vector<data::cFlowCmd>& cmds) {
       ++given;

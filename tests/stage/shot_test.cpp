@@ -23,6 +23,7 @@ struct cShotFixture : cWorldFixture {
     for (int f : {76, 77, 80, 81}) stage.Field(f) = 10;
     Build();
     world.m_phys.maxSpeed = 100;  // the flights below are not clipped
+    hero.m_nGroup = 0;  // the others are of group 1
     MakeHero();  // centre (400.5, 657)
   }
   cShot& Launch(const cShotDef& d, const cShotLaunch& l, stage::cChara* owner = nullptr) {
@@ -46,7 +47,7 @@ struct cStepPos {
 };
 
 void ExpectFlight(cShot& s, const std::vector<cStepPos>& table, double x0, double y0) {
-  int done = 0;
+  int done = s.m_nStep;  // sub-steps flown so far
   for (const cStepPos& row : table) {
     while (done < row.step) s.Advance(), ++done;
     SCOPED_TRACE(row.step);
