@@ -328,8 +328,7 @@ void Sword(stage::cChara& c, cRunCmd& rc) {
   shot->m_nSerial = w.NextShotSerial();
   stage::cShotLaunch l;
   l.x = c.CentreX(), l.y = c.CentreY();
-  shot->Launch(&c, def, l);
-  shot->Advance();  // placed on its first frame at once
+  shot->Launch(&c, def, l);  // the shot pass of this sub-step puts it on its first frame
   w.AddShot(std::move(shot));
 }
 
