@@ -9,6 +9,7 @@
 #include "behaviour/commands.h"
 #include "behaviour/flows.h"
 #include "behaviour/handlers.h"
+#include "behaviour/shot_cmds.h"
 
 namespace m4::behaviour {
 
@@ -35,11 +36,6 @@ void EventLike(stage::cChara& c, cRunCmd& rc) {
     NotRunYet(0, Type);
 }
 
-template <int Type>
-void Pending(stage::cChara&, cRunCmd&) {
-  NotRunYet(0, Type);
-}
-
 constexpr std::array<CmdHandler, kCharaCommandKinds> kCharaTable = {
     Nothing,           // 0 (empty)
     Nothing,           // 1 ウエイト: nothing but its duration
@@ -52,11 +48,11 @@ constexpr std::array<CmdHandler, kCharaCommandKinds> kCharaTable = {
     StopMoving,        // 8 移動の無効化
     ChangeFacing,      // 9 向き変更
     Jump,              // 10 ジャンプ
-    Pending<11>,       // 11 ショット
-    Pending<12>,       // 12 ソード
-    Pending<13>,       // 13 ブロック召喚
-    Pending<14>,       // 14 キャラ召喚
-    Pending<15>,       // 15 アイテム召喚
+    Shoot,             // 11 ショット
+    Sword,             // 12 ソード
+    SummonBlocks,      // 13 ブロック召喚
+    SummonCharas,      // 14 キャラ召喚
+    SummonItems,       // 15 アイテム召喚
     FlowOp,            // 16 フローの操作
     EventLike<17>, EventLike<18>, EventLike<19>, EventLike<20>, EventLike<21>, EventLike<22>,
     EventLike<23>, EventLike<24>, EventLike<25>, EventLike<26>, EventLike<27>, EventLike<28>,

@@ -1,7 +1,9 @@
 #include "behaviour/engine_install.h"
 
 #include "behaviour/conditions.h"
+#include "behaviour/commands.h"
 #include "behaviour/flows.h"
+#include "stage/item.h"
 
 namespace m4::behaviour {
 
@@ -18,6 +20,26 @@ void InstallEngine(stage::cStageWorld& world) {
   world.hooks.blockAppearance = [w](const stage::cBlockCell& cell) {
     auto& conds = const_cast<std::vector<data::cCond>&>(cell.block.m_Conds);
     return CheckConditionList(*w, conds, cell.block.m_nAppearMode, w->Hero());
+  };
+  world.hooks.itemAppearance = [w](stage::cItem& item) {
+    return CheckConditionList(*w, item.m_def.m_Conds, item.m_def.m_nAppearMode, w->Hero());
+  };
+  // Taking an item runs its command list on the hero.
+  world.hooks.itemCommands = [](stage::cHero& hero, std::vector<data::cFlowCmd>& cmds) {
+    return ExecuteEventList(hero, cmds);
+  };
+  world.hooks.blockItem = [](stage::cHero& hero, const stage::cBlockCell& cell) {
+    return stage::GiveEntry(hero, cell.block.m_nItemSource, cell.block.m_nItemNumber);
+  };
+  // "アイテムの取得": palette 0 common, 1 stage; the entry's commands run on the hero.
+  world.hooks.takeItem = [](stage::cHero& hero, int palette, int number) {
+    const data::cItemDef* entry = stage::ItemEntry(hero.World(), palette + 1, number);
+    if (!entry) {
+      if (number != 0) hero.World().ReportBadReference("item", hero, number);
+      return 0;
+    }
+    std::vector<data::cFlowCmd> cmds = entry->m_Cmds;
+    return ExecuteEventList(hero, cmds);
   };
 }
 

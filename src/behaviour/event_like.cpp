@@ -10,6 +10,7 @@
 #include "behaviour/handlers.h"
 #include "data/common_palette.h"
 #include "data/database.h"
+#include "stage/item.h"
 
 namespace m4::behaviour {
 
@@ -51,7 +52,10 @@ int Vanish(stage::cChara& c, data::cFlowCmd& cmd) {
   stage::cStageWorld& w = c.World();
   const int what = Param(cmd, 0), id = Param(cmd, 1), all = Param(cmd, 2);
   if (what != 0) {
-    NotRunYet(0, CMD_VANISH);  // items are not on the stage yet
+    // Items are told apart by their field 6; flagged, since the item list may
+    // be being walked (an item's own commands run during the pick-up).
+    for (auto& item : w.m_items)
+      if (!item->m_bHeld && item->m_def.m_n6 == id && (all || item->m_bOnScreen)) item->m_bRemoveMark = true;
     return 0;
   }
   bool others = false;

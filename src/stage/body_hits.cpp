@@ -51,11 +51,6 @@ cHitResult TakeHit(cChara& d, cChara& a) {
 
   const int imp = a.m_def.m_nImp;
   r.impact = imp != 0;
-  const int impd = d.m_def.m_nImpd;
-  int eff = imp > 0 ? std::max(0, imp - impd) : std::min(0, imp + impd);
-  eff = std::clamp(eff, -20, 20);
-  if (eff == 0) return r;
-
   double dx = a.m_dSpeedX;
   double dy = a.m_dSpeedY;
   if (a.IsWalker() && !(dy > ph.landDelay * ph.gravity)) dy = 0;
@@ -65,20 +60,7 @@ cHitResult TakeHit(cChara& d, cChara& a) {
     const double away = d.CentreX() - a.CentreX();
     dx = away != 0 ? away : (a.m_nDirection ? 1.0 : -1.0);
   }
-  const double total = std::abs(dx) + std::abs(dy);
-  const double vx = KnockSpeed(eff * dx / total, ph.dSubSteps);
-  const double vy = KnockSpeed(eff * dy / total, ph.dSubSteps);
-  if (vx != 0) {
-    if (vx * d.m_dInertiaX < 0) d.m_dInertiaX = 0;
-    d.m_dImpactX = vx;
-  }
-  if (vy != 0) {
-    if (vy * d.m_dSpeedY < 0) d.m_dSpeedY = 0;
-    if (vy * d.m_dInertiaY < 0) d.m_dInertiaY = 0;
-    d.m_dImpactY = vy;
-  }
-  d.m_bKnockedBack = 1;
-  r.knocked = true;
+  r.knocked = KnockBack(d, imp, dx, dy);
   return r;
 }
 
@@ -152,6 +134,28 @@ int Pair(cChara& o, cChara& q) {
 }
 
 }  // namespace
+
+bool KnockBack(cChara& d, int imp, double dx, double dy) {
+  const cPhysics& ph = d.World().m_phys;
+  const int impd = d.m_def.m_nImpd;
+  int eff = imp > 0 ? std::max(0, imp - impd) : std::min(0, imp + impd);
+  eff = std::clamp(eff, -20, 20);
+  const double total = std::abs(dx) + std::abs(dy);
+  if (eff == 0 || total == 0) return false;
+  const double vx = KnockSpeed(eff * dx / total, ph.dSubSteps);
+  const double vy = KnockSpeed(eff * dy / total, ph.dSubSteps);
+  if (vx != 0) {
+    if (vx * d.m_dInertiaX < 0) d.m_dInertiaX = 0;
+    d.m_dImpactX = vx;
+  }
+  if (vy != 0) {
+    if (vy * d.m_dSpeedY < 0) d.m_dSpeedY = 0;
+    if (vy * d.m_dInertiaY < 0) d.m_dInertiaY = 0;
+    d.m_dImpactY = vy;
+  }
+  d.m_bKnockedBack = 1;
+  return true;
+}
 
 int BodyHits(cStageWorld& w) {
   const bool onScreenOnly = w.m_pStage && w.m_pStage->Field(data::STG_HITS_ON_SCREEN_ONLY) != 0;

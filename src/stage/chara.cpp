@@ -6,6 +6,7 @@
 
 #include "data/database.h"
 #include "stage/collision.h"
+#include "stage/item.h"
 
 namespace m4::stage {
 
@@ -379,7 +380,11 @@ int cChara::StartDeath() {
   if (!IsHero()) {
     auto* npc = static_cast<cNpc*>(this);
     cHero* hero = w.Hero();
-    if (npc->m_nHeldItem >= 0 && hero && w.hooks.giveHeldItem) item = w.hooks.giveHeldItem(*hero, *npc);
+    if (hero && npc->m_pHeldItem)
+      item = GiveItem(*hero, npc->m_pHeldItem.get());
+    else if (npc->m_nHeldItem >= 0 && hero && w.hooks.giveHeldItem)
+      item = w.hooks.giveHeldItem(*hero, *npc);
+    npc->m_pHeldItem.reset();
     npc->m_nHeldItem = -1;
   }
   if (w.m_nStageEndRequest == 1 || item == 1) return 1;
@@ -388,7 +393,8 @@ int cChara::StartDeath() {
   m_bDeathAnimEnded = false;
   if (w.hooks.charaEffect)
     w.hooks.charaEffect(*this, m_def.m_nDeathEffect, m_def.m_nDeathEffectSource, 0, true);
-  return 0;
+  // An item whose commands killed the hero ends the loop as the hero's death.
+  return item == 2 ? 2 : 0;
 }
 
 cChara* cChara::Target(int slot) const {

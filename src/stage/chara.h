@@ -272,6 +272,7 @@ class cHero final : public cChara {
 class cNpc final : public cChara {
  public:
   explicit cNpc(cStageWorld& world);
+  ~cNpc() override;
   void ScaleBoxes(int scale) override;
   void UpdateBoxesX() override;
   void UpdateBoxesY() override;
@@ -290,6 +291,7 @@ class cNpc final : public cChara {
 
   int m_nHeldItem = -1;  // index of the placed item it holds, -1 none
   int m_nHeldItemSerial = 0;
+  std::unique_ptr<cItem> m_pHeldItem;  // the item it hands the hero when defeated
   int m_bInRange = 0, m_bWokenBefore = 0, m_bKeptAwake = 0;
 };
 

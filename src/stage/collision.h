@@ -29,5 +29,8 @@ int BlockItem(cHero& hero);
 int BlockCharacters(cChara& c);
 void FollowRide(cChara& c);
 int BodyHits(cStageWorld& world);
+// Knock-back of `d` by impact `imp` pushing along (dx, dy); false when the
+// impact is spent on its resistance (or there is no direction).
+bool KnockBack(cChara& d, int imp, double dx, double dy);
 
 }  // namespace m4::stage

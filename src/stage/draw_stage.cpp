@@ -13,6 +13,8 @@
 #include "stage/chara.h"
 #include "stage/game_scene.h"
 #include "stage/npc_pass.h"
+#include "stage/item.h"
+#include "stage/shot.h"
 
 namespace m4::stage {
 
@@ -23,6 +25,9 @@ constexpr int kFirstCharaSheet = 4;  // plain and mirrored sheets in pairs, 8 of
 constexpr int kCharaSheets = 8;
 constexpr int kClearColour = 16;
 constexpr int kCellsX = 21, kCellsY = 16;
+constexpr int kShotSheet = 20;  // its mirrored copy follows
+constexpr int kShotCell = 16;
+constexpr int kItemSheet = 40;
 
 int ScreenPos(double world, double scroll) { return static_cast<int>(std::floor(world - scroll)); }
 
@@ -136,10 +141,48 @@ void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
     else
       m_bSettlePending = true;  // no death animation yet: the death is settled after this draw
   }
-  // Items of this layer are drawn here once items exist.
+  for (auto& item : m_world.m_items)
+    if (!item->m_bHeld && !item->m_bRemoveMark && item->m_bActivated && (allLayers || item->m_def.m_nZ == z) && OnScreen(item->Box()))
+      DrawItem(*item);
   for (cNpc* c : m_drawLayers[static_cast<size_t>(z)])
     if (c->m_bOnScreen && OnScreen(*c)) DrawChara(*c, bFrozen);
-  // Shots of this layer are drawn here once shots exist.
+  for (auto& shot : m_world.m_shots)
+    if ((allLayers || shot->m_def.z == z) && OnScreen(shot->Box())) DrawShot(*shot);
+}
+
+// A shot's cell of the shot sheet (mirrored when it faces left), centred on
+// its body box. Swords have their own pictures, which this sheet does not hold.
+void cGameScene::DrawShot(const cShot& s) {
+  if (s.IsSword() || s.m_def.picture < 1) return;
+  gfx::DDSURFACEDATA* sheet = Surface(kShotSheet + (s.m_nDirection == 0 ? 1 : 0));
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (!sheet || !back) return;
+  const int cell = s.m_def.picture - 1;
+  const int columns = std::max(1, sheet->nWidth / kShotCell);
+  const int x = ScreenPos(s.CentreX() - kShotCell / 2.0, m_world.m_scroll[0].m_dPos);
+  const int y = ScreenPos(s.CentreY() - kShotCell / 2.0, m_world.m_scroll[1].m_dPos);
+  gfx::DDBlt(back, x, y, kShotCell, kShotCell, sheet, (cell % columns) * kShotCell, (cell / columns) * kShotCell,
+             gfx::DDBLT_KEYSRC);
+}
+
+// An item's cell of the item sheet (row by row, the picture number counted
+// from the top left), centred on its body box and grown by its giant scale.
+void cGameScene::DrawItem(const cItem& item) {
+  const int picture = item.m_def.m_nPicture;
+  gfx::DDSURFACEDATA* sheet = Surface(kItemSheet);
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (picture < 1 || !sheet || !back) return;
+  const int columns = std::max(1, sheet->nWidth / kBlockDots);
+  const int g = item.Giant();
+  const int size = kBlockDots * g;
+  const double cx = item.m_dX + item.m_nWidth / 2.0, cy = item.m_dY + item.m_nHeight / 2.0;
+  const int x = ScreenPos(cx - size / 2.0, m_world.m_scroll[0].m_dPos);
+  const int y = ScreenPos(cy - size / 2.0, m_world.m_scroll[1].m_dPos);
+  const int srcX = (picture % columns) * kBlockDots, srcY = (picture / columns) * kBlockDots;
+  if (g == 1)
+    gfx::DDBlt(back, x, y, kBlockDots, kBlockDots, sheet, srcX, srcY, gfx::DDBLT_KEYSRC);
+  else
+    gfx::DDBltStretch(back, x, y, size, size, sheet, srcX, srcY, kBlockDots, kBlockDots, gfx::DDBLT_KEYSRC);
 }
 
 void cGameScene::DrawTime(bool bTimeWarning) {

@@ -32,6 +32,10 @@ enum eGamePhase : int {
 inline constexpr int kCaptionFrames = 79;
 inline constexpr int kStageEndFrames = 50;
 inline constexpr int kZLayers = 8;
+// The stage's removal areas, in their order.
+inline constexpr int kItemArea = 2;
+inline constexpr int kHeroShotArea = 3;
+inline constexpr int kOtherShotArea = 4;
 
 // Where the scene's stage, pictures and run settings come from; filled by the
 // player or by a test.
@@ -69,6 +73,7 @@ enum eLoopResult : int {
 };
 
 class cNpcPass;
+struct cBox;
 
 class cGameScene final : public core::cScene {
  public:
@@ -169,11 +174,17 @@ class cGameScene final : public core::cScene {
   eLoopResult CharacterPass(bool blockCharas);
   void RemovalAreas();
   bool OutsideArea(const cChara& c, const data::cStageRect& r) const;
+  bool OutsideArea(const cBox& b, bool onScreen, const data::cStageRect& r) const;
+  bool OnScreen(const cBox& b) const;
+  void ShotPass(int u);
+  void PlaceItems(const std::vector<bool>& used);
 
   // drawing
   void DrawLayers(bool front, bool bFrozen);
   void DrawBlocks(int layer);
   void DrawChara(cChara& c, bool bFrozen);
+  void DrawShot(const cShot& s);
+  void DrawItem(const cItem& item);
   void SortForDrawing(bool allLayers);
   void DrawLayerPass(int z, bool allLayers, bool bFrozen);
   void DrawTime(bool bTimeWarning);

@@ -3,10 +3,12 @@
 #include "stage/chara.h"
 #include "data/system_data.h"
 #include "stage/collision.h"
+#include "stage/item.h"
 
 namespace m4::stage {
 
 cNpc::cNpc(cStageWorld& world) : cChara(world, 1) {}
+cNpc::~cNpc() = default;
 
 void cNpc::ScaleBoxes(int scale) {
   for (cBoxShape* s : {&m_hitShape, &m_shotShape}) {

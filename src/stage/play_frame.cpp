@@ -8,6 +8,8 @@
 #include "stage/chara.h"
 #include "stage/collision.h"
 #include "stage/game_scene.h"
+#include "stage/item.h"
+#include "stage/shot.h"
 #include "stage/npc_pass.h"
 
 namespace m4::stage {
@@ -111,14 +113,17 @@ eLoopResult cGameScene::SubStep(int u) {
   if (!hero->m_bVanished && (r = CharacterPass(true)) != LOOP_GO) return r;
   if (!hero->m_bVanished && (r = HeroSubStep()) != LOOP_GO) return r;
   if (!hero->m_bVanished && (r = CharacterPass(false)) != LOOP_GO) return r;
-  // Shots move here once they exist.
+  ShotPass(u);
   if (u == 1 && !hero->m_bVanished) RemovalAreas();
   if (!hero->m_bVanished) {
     if ((r = FromHandler(BlockItem(*hero))) != LOOP_GO) return r;
-    // Shots against characters (marked sub-steps only) come here once shots exist.
+    const auto& marks = m_world.m_subStepMarks;
+    const bool marked = marks.empty() || (u - 1 < static_cast<int>(marks.size()) && marks[static_cast<size_t>(u - 1)]);
+    if (marked && (r = FromHandler(ShotHits(m_world))) != LOOP_GO) return r;
     if ((r = FromHandler(BodyHits(m_world))) != LOOP_GO) return r;
+    ShotBreaks(m_world);
   }
-  // Item pick-up comes here once items exist.
+  if (!hero->m_bVanished && (r = FromHandler(PickUp(*hero))) != LOOP_GO) return r;
   return LOOP_GO;
 }
 

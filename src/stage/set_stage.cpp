@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/item.h"
+#include "stage/shot.h"
 #include "stage/npc_pass.h"
 
 namespace m4::stage {
@@ -40,6 +42,10 @@ double CopyOffset(int offset, int spacing, int i, bool mirrored) {
 
 void cGameScene::EmptyLists() {
   for (auto& g : m_world.m_groups) g.clear();
+  for (auto& g : m_world.m_shotGroups) g.clear();
+  m_world.m_shots.clear();
+  m_world.m_items.clear();
+  m_world.m_heroTouching.clear();
   m_world.ForgetBlockCharas();
   m_world.m_charas.clear();
   m_world.m_heroes.clear();
@@ -144,10 +150,28 @@ void cGameScene::PlaceCharacters() {
       npc->m_nSerial = m_world.NextCharaSerial();
       npc->m_nHeldItem = heldItem;
       npc->m_nHeldItemSerial = heldSerial;
+      if (heldItem >= 0) {
+        npc->m_pHeldItem = std::make_unique<cItem>(m_world);
+        npc->m_pHeldItem->Init(s.m_PlacedItems[static_cast<size_t>(heldItem)], heldSerial, 0, 0);
+        npc->m_pHeldItem->m_bHeld = npc->m_pHeldItem->m_bActivated = true;
+      }
       m_world.m_charas.push_back(std::move(npc));
     }
   }
-  // Item entries not held by a character go on the map (items come later).
+  PlaceItems(itemUsed);
+}
+
+// Item entries not held by a character go on the map.
+void cGameScene::PlaceItems(const std::vector<bool>& used) {
+  const data::cStage& s = *m_source.working;
+  for (size_t i = 0; i < s.m_PlacedItems.size(); ++i) {
+    if (i < used.size() && used[i]) continue;
+    const data::cItemDef& entry = s.m_PlacedItems[i];
+    auto item = std::make_unique<cItem>(m_world);
+    item->Init(entry, ++m_world.m_nItemSerial, 0, 0);
+    item->Place(entry.m_nX, entry.m_nY);
+    m_world.AddItem(std::move(item));
+  }
 }
 
 // F of the sub-steps, F / sub-steps apart from the first; when the whole-number
@@ -214,6 +238,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_world.m_nBlockItemCooldown = 0;
   m_world.m_nCharaSerial = 0;
   m_world.m_nItemSerial = 0;
+  m_world.m_nShotSerial = 0;
   m_world.m_pCurrentChara = nullptr;
 
   SetUpScrollAxes();

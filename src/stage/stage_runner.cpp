@@ -11,6 +11,8 @@
 #include "platform/text_encoding.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/item.h"
+#include "stage/shot.h"
 
 namespace m4::stage {
 
@@ -131,7 +133,35 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash, co
   } else {
     out += "null";
   }
-  out += '}';
+  out += ",\"shots\":[";
+  first = true;
+  for (auto& s : w.m_shots) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"serial\":";
+    Int(out, s->m_nSerial);
+    out += ",\"x\":";
+    Num(out, s->m_dX);
+    out += ",\"y\":";
+    Num(out, s->m_dY);
+    out += ",\"owner\":";
+    Int(out, s->m_nOwner);
+    out += '}';
+  }
+  out += "],\"items\":[";
+  first = true;
+  for (auto& it : w.m_items) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"serial\":";
+    Int(out, it->m_nSerial);
+    out += ",\"x\":";
+    Num(out, it->m_dX);
+    out += ",\"y\":";
+    Num(out, it->m_dY);
+    out += '}';
+  }
+  out += "]}";
   return out;
 }
 

@@ -6,7 +6,11 @@
 #include "data/common_palette.h"
 #include "data/database.h"
 #include "data/system_data.h"
+#include "core/report_log.h"
+#include "platform/text_encoding.h"
 #include "stage/chara.h"
+#include "stage/item.h"
+#include "stage/shot.h"
 
 namespace m4::stage {
 
@@ -55,6 +59,41 @@ cChara* cStageWorld::FindChara(int serial) {
   for (auto& c : m_charas)
     if (c && c->m_nSerial == serial) return c.get();
   return nullptr;
+}
+
+cShot* cStageWorld::AddShot(std::unique_ptr<cShot> shot) {
+  if (!shot || m_shots.size() >= kMaxShots) return nullptr;
+  cShot* p = shot.get();
+  m_shots.push_back(std::move(shot));
+  if (p->m_nGroup >= 0 && p->m_nGroup < kGroups) m_shotGroups[static_cast<size_t>(p->m_nGroup)].push_back(p);
+  return p;
+}
+
+void cStageWorld::RemoveShot(cShot* shot) {
+  if (!shot) return;
+  if (shot->m_nGroup >= 0 && shot->m_nGroup < kGroups) std::erase(m_shotGroups[static_cast<size_t>(shot->m_nGroup)], shot);
+  m_shots.remove_if([shot](const std::unique_ptr<cShot>& p) { return p.get() == shot; });
+}
+
+cItem* cStageWorld::AddItem(std::unique_ptr<cItem> item) {
+  if (!item || m_items.size() >= kMaxItems) return nullptr;
+  m_items.push_back(std::move(item));
+  return m_items.back().get();
+}
+
+void cStageWorld::RemoveItem(cItem* item) {
+  if (!item) return;
+  std::erase(m_heroTouching, item->m_nSerial);
+  m_items.remove_if([item](const std::unique_ptr<cItem>& p) { return p.get() == item; });
+}
+
+void cStageWorld::ReportBadReference(const char* kind, const cChara& c, int number) {
+  if (std::find(m_reportedKinds.begin(), m_reportedKinds.end(), kind) != m_reportedKinds.end()) return;
+  m_reportedKinds.emplace_back(kind);
+  const std::string stage = m_pStage ? platform::Cp932ToUtf8(m_pStage->m_strName) : std::string();
+  const std::string chara = platform::Cp932ToUtf8(c.m_def.m_strName);
+  core::Report("%s %d out of range: stage \"%s\", character %d \"%s\"", kind, number, stage.c_str(), c.m_nSerial,
+               chara.c_str());
 }
 
 void cStageWorld::PlaySound(int n) {

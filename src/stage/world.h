@@ -34,10 +34,16 @@ namespace m4::stage {
 class cChara;
 class cHero;
 class cNpc;
+class cShot;
+class cItem;
 
 inline constexpr int kSystemSwitches = 86;
 inline constexpr int kGroups = 8;
 inline constexpr int kUnlimitedLives = 999999;
+// The most objects the lists hold: a summon or a shot beyond them is refused.
+inline constexpr size_t kMaxCharas = 2048;
+inline constexpr size_t kMaxShots = 4096;
+inline constexpr size_t kMaxItems = 1024;
 
 // Triggers raised by the stage code (labels in the flow editor).
 enum eTrigger : int {
@@ -50,6 +56,8 @@ enum eTrigger : int {
   TRG_TOUCH_CHARA = 6,
   TRG_TOUCH_BLOCK_CHARA = 7,
   TRG_RIDING = 8,
+  TRG_SHOT_HIT = 9,
+  TRG_TOUCH_ITEM = 10,
   TRG_TOUCH_BLOCK = 11,
   TRG_TOUCH_BLOCK_SIDE = 12,
   TRG_WALL_LEFT = 13,
@@ -101,6 +109,12 @@ struct cWorldHooks {
   // An item of the common (0) or stage (1) palette given to the hero by a
   // command: 0 go on, 1 stage ends, 2 hero died.
   std::function<int(cHero&, int, int)> takeItem;
+  // An item's command list run on the hero: 0 go on, 1 stage ends, 2 hero died.
+  std::function<int(cHero&, std::vector<data::cFlowCmd>&)> itemCommands;
+  // An item's appearance conditions against the hero (true when they hold).
+  std::function<bool(cItem&)> itemAppearance;
+  // A taken item's picture shown over the hero (the status window's pop-up list).
+  std::function<void(cHero&, const data::cItemDef&)> itemPopUp;
   // "ゲームウエイト": the whole game held still for `frames` frames, inside the
   // command; it goes on when this returns.
   std::function<void(int frames)> gameWait;
@@ -144,6 +158,17 @@ class cStageWorld {
 
   // Characters by serial number (0 = none); null when it is gone.
   cChara* FindChara(int serial);
+  // Shots: added to the shot list and their group's list; removed from both.
+  cShot* AddShot(std::unique_ptr<cShot> shot);
+  void RemoveShot(cShot* shot);
+  int NextShotSerial() { return ++m_nShotSerial; }
+  // Items on the map (not held), appended to the item list; null when the
+  // list is full.
+  cItem* AddItem(std::unique_ptr<cItem> item);
+  void RemoveItem(cItem* item);
+  // One report-log line per kind of bad reference (a definition, sword, palette
+  // or item number past its table), naming the stage and the character.
+  void ReportBadReference(const char* kind, const cChara& c, int number);
   // Serial numbers start at 1, so that 0 can mean "no character".
   int NextCharaSerial() { return ++m_nCharaSerial; }
   void PlaySound(int n);
@@ -182,6 +207,10 @@ class cStageWorld {
   std::vector<std::unique_ptr<cHero>> m_heroes;  // exactly one
   std::list<std::unique_ptr<cNpc>> m_charas;     // in creation order
   std::array<std::vector<cChara*>, kGroups> m_groups;
+  std::list<std::unique_ptr<cShot>> m_shots;  // in launch order
+  std::array<std::vector<cShot*>, kGroups> m_shotGroups;
+  std::list<std::unique_ptr<cItem>> m_items;  // placed and summoned items, in creation order
+  std::vector<int> m_heroTouching;            // serials of the take-any-time items the hero is touching
   std::array<uint8_t, data::kWakeUpNumbers> m_wakeUp{};
   std::vector<int> m_variables;  // 1000 stage variables
 
@@ -190,6 +219,7 @@ class cStageWorld {
   std::vector<int> m_subStepMarks;
   int m_nCharaSerial = 0;
   int m_nItemSerial = 0;
+  int m_nShotSerial = 0;
   cChara* m_pCurrentChara = nullptr;  // the character whose flows run
   behaviour::cFlowInst* m_pCurrentFlow = nullptr;  // its flow instance being stepped
   behaviour::cRunCmd* m_pCurrentCmd = nullptr;     // and the command being executed
@@ -224,6 +254,7 @@ class cStageWorld {
   std::vector<int32_t> m_ownCommonVariables;
   std::vector<cChara*> m_blockCharas;
   bool m_bBlockCharasValid = false;
+  std::vector<std::string> m_reportedKinds;  // bad-reference kinds already reported
 
  public:
 };
