@@ -114,8 +114,9 @@ TEST(SampleVariables, TheCaveSwitchOpensTheGate) {
     for (int64_t serial : gate) {
       const auto c = p.frames[i].chars.find(serial);
       const bool standing = c != p.frames[i].chars.end() && Int(*c->second, "vanished") == 0;
-      // Its flows run after the switch's in the frame the variable changes.
-      EXPECT_EQ(standing, i < pressed) << "gate " << serial;
+      // Block characters run their flows before the other characters, so the
+      // gate reads the variable in the frame after the switch set it.
+      EXPECT_EQ(standing, i <= pressed) << "gate " << serial;
     }
   }
 }
@@ -139,8 +140,8 @@ TEST(SampleVariables, TheBossPicksItsAttacksWithRand) {
       picks.push_back(value);
     }
   }
-  // A pick every second or two, and not always the same attack.
-  EXPECT_GE(picks.size(), 4u);
+  // A second of thought before each attack, and not always the same attack.
+  EXPECT_GE(picks.size(), 3u);
   EXPECT_GE(std::set<int64_t>(picks.begin(), picks.end()).size(), 2u);
 }
 
