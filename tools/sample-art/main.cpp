@@ -288,6 +288,35 @@ void Lift(cPicture& p, int x, int y, int frame) {
   p.Frame(x, y, 32, 32, Shade(METAL, 3));
 }
 
+// Stage props, kept below the lift on its sheet and chosen by picture offset:
+// a key (offset 16, two glinting flyer frames), a gate (offset 16 as a block
+// character, so cells 24-27), and a floor switch (offset 32 up, 33 pressed).
+void Key(cPicture& p, int x, int y, int frame) {
+  const std::uint8_t gold = Shade(GOLD, 10), dark = Shade(GOLD, 6);
+  p.Disc(x + 10, y + 16, 6, gold), p.Disc(x + 10, y + 16, 2, KEY);
+  p.Fill(x + 15, y + 15, 13, 3, gold);
+  p.Fill(x + 22, y + 18, 2, 4, dark), p.Fill(x + 26, y + 18, 2, 5, dark);
+  if (frame & 1) p.Fill(x + 7, y + 11, 2, 2, WHITE), p.Fill(x + 20, y + 15, 2, 1, WHITE);
+  p.Outline(x, y, 32, 32);
+}
+void Gate(cPicture& p, int x, int y) {
+  p.Fill(x, y, 32, 32, Shade(STONE, 3));
+  for (int k = 0; k < 4; ++k) p.Fill(x + 3 + k * 8, y, 4, 32, Shade(METAL, 9)), p.Fill(x + 3 + k * 8, y, 1, 32, Shade(METAL, 13));
+  p.Fill(x, y + 4, 32, 3, Shade(METAL, 6)), p.Fill(x, y + 25, 32, 3, Shade(METAL, 6));
+  p.Frame(x, y, 32, 32, Shade(METAL, 3));
+}
+void Switch(cPicture& p, int x, int y, bool pressed) {
+  p.Fill(x + 4, y + 26, 24, 6, Shade(STONE, 7)), p.Fill(x + 4, y + 26, 24, 1, Shade(STONE, 11));
+  const int h = pressed ? 2 : 7;
+  p.Fill(x + 9, y + 26 - h, 14, h, Shade(pressed ? GRASS : RED, 9));
+  p.Fill(x + 9, y + 26 - h, 14, 1, Shade(pressed ? GRASS : RED, 13));
+  p.Outline(x, y, 32, 32);
+}
+void DrawProps(cPicture& sheet) {
+  for (int f = 0; f < 4; ++f) Key(sheet, f * 32, 32, f), Gate(sheet, (8 + f) * 32, 32);
+  Switch(sheet, 0, 64, false), Switch(sheet, 32, 64, true);
+}
+
 // Character sheet n holds one character, its four frames along the top row, so
 // a definition's picture number alone picks the character (offset 0).
 void (*const kCharacters[])(cPicture&, int, int, int) = {&Hero, &Slime, &Turret, &Bat, &Lift};
@@ -383,8 +412,10 @@ int main(int argc, char** argv) {
     cPicture sheet(512, 512);
     for (int f = 0; f < 4; ++f) kCharacters[c](sheet, f * 32, 0, f);
     // Block characters draw from the animation set's block offset (8 cells on).
-    if (kCharacters[c] == &Lift)
+    if (kCharacters[c] == &Lift) {
       for (int f = 0; f < 4; ++f) Lift(sheet, (8 + f) * 32, 0, f);
+      DrawProps(sheet);
+    }
     save(sheet, ("bmp/Character" + std::to_string(c + 1) + ".bmp").c_str());
   }
 
