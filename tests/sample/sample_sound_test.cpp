@@ -58,8 +58,8 @@ TEST(SampleSound, AudioOutIsTheMixOfTheFramesRunTheSameOnEveryRun) {
     if (run == 0) {
       const std::string trace = ReadFile(dir / "t.jsonl");
       EXPECT_NE(trace.find("\"sounds\":[17]"), std::string::npos) << "the jump's sound (project sound 1)";
-      const std::string last = trace.substr(trace.rfind('{', trace.size() - 3));
-      EXPECT_NE(last.find(",\"music\":\"bgm\\\\stage1.mid\"}"), std::string::npos) << last;
+      const std::string last = trace.substr(trace.rfind("{\"frame\""));
+      EXPECT_NE(last.find(",\"music\":\"bgm\\\\stage1.mid\","), std::string::npos) << last;
     }
   }
   const std::string& w = wav[0];
