@@ -162,9 +162,11 @@ int BodyHits(cStageWorld& w) {
   auto eligible = [&](const cChara* c) { return Takes(*c) && (!onScreenOnly || c->m_bOnScreen); };
   for (int i = 0; i < kGroups; ++i) {
     // Copies: a death below may not change the lists, but the loop must not depend on it.
-    const std::vector<cChara*> gi = w.m_groups[static_cast<size_t>(i)];
+    std::vector<cChara*>& gi = w.m_hitScratch.first;
+    gi = w.m_groups[static_cast<size_t>(i)];
     for (int j = i + 1; j < kGroups; ++j) {
-      const std::vector<cChara*> gj = w.m_groups[static_cast<size_t>(j)];
+      std::vector<cChara*>& gj = w.m_hitScratch.second;
+      gj = w.m_groups[static_cast<size_t>(j)];
       for (cChara* o : gi) {
         for (cChara* q : gj) {
           if (!eligible(o) || !eligible(q)) continue;

@@ -216,6 +216,8 @@ class cGameScene final : public core::cScene {
   bool m_bSettlePending = false;
   std::array<double, 16> m_adLayerOffset{};  // auto-scroll offsets of the background layers, x/y pairs
   std::vector<cNpcPass*> m_passes;           // passes over the character list now running
+  // Lists of finished passes, handed to the next ones so that a frame allocates none.
+  std::vector<std::vector<std::pair<int, cNpc*>>> m_passListPool;
   std::array<std::vector<cNpc*>, kZLayers> m_drawLayers;  // this draw's characters by Z layer
 };
 

@@ -9,6 +9,11 @@ namespace m4::stage {
 
 cNpcPass::cNpcPass(cGameScene& scene) : m_scene(scene) {
   auto& charas = scene.World().m_charas;
+  if (!scene.m_passListPool.empty()) {
+    m_list = std::move(scene.m_passListPool.back());
+    scene.m_passListPool.pop_back();
+    m_list.clear();
+  }
   m_list.reserve(charas.size());
   for (auto& c : charas) m_list.emplace_back(c->m_nSerial, c.get());
   m_nExpected = charas.size();
@@ -18,6 +23,7 @@ cNpcPass::cNpcPass(cGameScene& scene) : m_scene(scene) {
 cNpcPass::~cNpcPass() {
   auto& passes = m_scene.m_passes;
   passes.erase(std::remove(passes.begin(), passes.end(), this), passes.end());
+  m_scene.m_passListPool.push_back(std::move(m_list));
 }
 
 void cNpcPass::Removed(int serial) {

@@ -89,11 +89,13 @@ int ShotHits(cStageWorld& w) {
   const bool onScreenOnly = w.m_pStage && w.m_pStage->Field(data::STG_HITS_ON_SCREEN_ONLY) != 0;
   int result = 0;
   for (int i = 0; i < kGroups && !result; ++i) {
-    const std::vector<cShot*> shots = w.m_shotGroups[static_cast<size_t>(i)];
+    std::vector<cShot*>& shots = w.m_hitScratch.shots;
+    shots = w.m_shotGroups[static_cast<size_t>(i)];
     for (int j = 0; j < kGroups && !result; ++j) {
       if (j == i) continue;
       // A copy: a death's flows may summon or remove characters.
-      const std::vector<cChara*> charas = w.m_groups[static_cast<size_t>(j)];
+      std::vector<cChara*>& charas = w.m_hitScratch.targets;
+      charas = w.m_groups[static_cast<size_t>(j)];
       if (charas.empty()) continue;
       for (cShot* shot : shots) {
         if (shot->m_bSpent || (onScreenOnly && !OnScreen(w, *shot))) continue;

@@ -209,6 +209,13 @@ class cStageWorld {
   std::array<std::vector<cChara*>, kGroups> m_groups;
   std::list<std::unique_ptr<cShot>> m_shots;  // in launch order
   std::array<std::vector<cShot*>, kGroups> m_shotGroups;
+  // Copies of group lists that the hit tests walk while a death's flows may
+  // change the lists; kept here so that a frame allocates nothing.
+  struct cHitScratch {
+    std::vector<cChara*> first, second;  // body hits
+    std::vector<cShot*> shots;           // shot hits
+    std::vector<cChara*> targets;
+  } m_hitScratch;
   std::list<std::unique_ptr<cItem>> m_items;  // placed and summoned items, in creation order
   std::vector<int> m_heroTouching;            // serials of the take-any-time items the hero is touching
   std::array<uint8_t, data::kWakeUpNumbers> m_wakeUp{};
