@@ -42,6 +42,7 @@ test-sanitizers: bootstrap
 	bash scripts/fuzz-smoke.sh 3
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh $(BUILD)
 
 clean:
