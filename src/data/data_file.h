@@ -56,6 +56,10 @@ class cDataFile {
     m_pos += size;
     return p;
   }
+  // The next `size` bytes without reading them, or null when they are not all
+  // there (the file does not fail).
+  const char* Peek(size_t size) const { return m_bFailed || size > Remaining() ? nullptr : m_data.data() + m_pos; }
+  void Skip(size_t size) { m_pos += size; }  // after a Peek of at least `size`
   // Reads an element count. A positive count is refused when the bytes left
   // cannot hold that many elements of at least `minBytesEach` bytes.
   bool ReadCount(int32_t& count, size_t minBytesEach) { return ReadI32(count) && CheckCount(count, minBytesEach); }

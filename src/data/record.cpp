@@ -43,6 +43,7 @@ void cRecordType::Index() {
     }
   }
   currentMinImage = MinImageBytes(DATA_VERSION);
+  currentFlat = currentStrings == 0 && currentSections.empty();
 }
 
 size_t cRecordType::MinImageBytes(int32_t version) const {
@@ -288,7 +289,34 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
     ops.resize(vec, 0);
   }
   if (n > 0) ops.resize(vec, static_cast<size_t>(n));
-  for (int32_t i = 0; i < n && file.Ok(); ++i) {
+  const cRecordType& type = ops.type();
+  int32_t i = 0;
+  if (file.Version() == DATA_VERSION && type.currentFlat && !ops.ownLoad) {
+    // Elements that are numbers only (frames, conditions): each image that
+    // declares exactly the current fields is copied here, without the calls
+    // of a record load; any other image takes the general path below.
+    const size_t tag = resize == eResize::RefillTagged ? 4 : 0;
+    const size_t bytes = type.currentNumericBytes;
+    const bool upgrade = file.Upgrades() && type.upgrade;
+    for (; i < n; ++i) {
+      const char* p = file.Peek(tag + 4 + bytes + 4);
+      if (!p) break;
+      int32_t numbers, strings;
+      std::memcpy(&numbers, p + tag, 4);
+      std::memcpy(&strings, p + tag + 4 + bytes, 4);
+      if (numbers != type.currentNumeric || strings != 0) break;
+      cDataRecord& r = ops.at(vec, static_cast<size_t>(i));
+      char* self = reinterpret_cast<char*>(&r);
+      p += tag + 4;
+      for (const cRecordType::cRun& run : type.currentRuns) {
+        CopyRun(self + run.offset, p, run.bytes);
+        p += run.bytes;
+      }
+      file.Skip(tag + 4 + bytes + 4);
+      if (upgrade) type.upgrade(r, file);
+    }
+  }
+  for (; i < n && file.Ok(); ++i) {
     if (resize == eResize::RefillTagged) {
       int32_t tag;
       file.ReadI32(tag);

@@ -62,6 +62,8 @@ struct cListOps {
   void (*resize)(void* vec, size_t n);
   cDataRecord& (*at)(void* vec, size_t i);
   const cRecordType& (*type)();
+  // The element type has a Load of its own (then every element goes through it).
+  bool ownLoad = false;
 };
 
 // Type-erased access to records held in place: a fixed array of records, or
@@ -137,6 +139,8 @@ struct cRecordType {
   std::vector<size_t> currentStringOffsets;
   std::vector<const cFieldDesc*> currentSections;
   size_t currentMinImage = 0;
+  // Numbers only at DATA_VERSION: no strings, no sections.
+  bool currentFlat = false;
   void Index();
   // What an image takes at the least in a file of `version` beyond its two
   // counts: the numbers after the image and four bytes for each other section.
@@ -257,6 +261,7 @@ const cListOps kListOps = {
     [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n, Prototype<T>()); },
     [](void* v, size_t i) -> cDataRecord& { return (*static_cast<std::vector<T>*>(v))[i]; },
     &T::StaticType,
+    !std::is_same_v<decltype(&T::Load), void (cDataRecord::*)(cDataFile&)>,
 };
 template <class T>
 const cEmbedOps kArrayEmbedOps = {
