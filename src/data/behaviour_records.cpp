@@ -230,6 +230,8 @@ size_t UnrolledLength(const std::vector<cFlowCmd>& cmds, size_t limit) {
   // Unrolls as the flow builder does, on indices only: the first loop is
   // replaced by `count` copies of the commands after it. The scan never
   // has to go back, since everything before the first loop is loop-free.
+  // A list without loops (nearly every list) is its own length.
+  if (std::none_of(cmds.begin(), cmds.end(), IsLoop)) return std::min(cmds.size(), limit + 1);
   std::list<uint32_t> seq;
   for (uint32_t i = 0; i < cmds.size(); ++i) seq.push_back(i);
   size_t size = seq.size(), work = 0;

@@ -25,16 +25,12 @@ bool cDataFile::ReadFailed() {
   return false;
 }
 
-bool cDataFile::ReadCount(int32_t& count, size_t minBytesEach) {
-  if (!ReadI32(count)) return false;
-  if (count > 0 && static_cast<uint64_t>(count) * minBytesEach > Remaining()) {
-    Fail("count " + std::to_string(count) + " larger than the file can hold");
-    return false;
-  }
-  return true;
+bool cDataFile::CountTooLarge(int32_t count) {
+  Fail("count " + std::to_string(count) + " larger than the file can hold");
+  return false;
 }
 
-bool cDataFile::ReadString(std::string& value, bool stripCR) {
+bool cDataFile::ReadStringImage(std::string& value, bool stripCR) {
   int32_t len;
   if (!ReadI32(len)) return false;
   if (len < 1) {

@@ -48,12 +48,41 @@ class cDataFile {
     return true;
   }
   bool ReadI32(int32_t& value) { return Read(&value, sizeof value); }
+  // The next `size` bytes in place (valid while the file is open), or null
+  // when they are not all there (the file then fails).
+  const char* Take(size_t size) {
+    if (m_bFailed || size > Remaining()) return ReadFailed(), nullptr;
+    const char* p = m_data.data() + m_pos;
+    m_pos += size;
+    return p;
+  }
+  // The next `size` bytes without reading them, or null when they are not all
+  // there (the file does not fail).
+  const char* Peek(size_t size) const { return m_bFailed || size > Remaining() ? nullptr : m_data.data() + m_pos; }
+  void Skip(size_t size) { m_pos += size; }  // after a Peek of at least `size`
   // Reads an element count. A positive count is refused when the bytes left
   // cannot hold that many elements of at least `minBytesEach` bytes.
-  bool ReadCount(int32_t& count, size_t minBytesEach);
+  bool ReadCount(int32_t& count, size_t minBytesEach) { return ReadI32(count) && CheckCount(count, minBytesEach); }
+  // The check of ReadCount on a count already read.
+  bool CheckCount(int32_t count, size_t minBytesEach) {
+    if (count > 0 && static_cast<uint64_t>(count) * minBytesEach > Remaining()) return CountTooLarge(count);
+    return true;
+  }
   // A string image: int32 length + 1, then the bytes and a NUL. The value is
   // the bytes up to the first NUL; CR bytes go when stripping is on.
-  bool ReadString(std::string& value, bool stripCR);
+  bool ReadString(std::string& value, bool stripCR) {
+    // The empty string, the most frequent value, without the general path.
+    int32_t len;
+    if (!m_bFailed && Remaining() >= sizeof len) {
+      std::memcpy(&len, m_data.data() + m_pos, sizeof len);
+      if (len == 1) {
+        m_pos += sizeof len;
+        value.clear();
+        return true;
+      }
+    }
+    return ReadStringImage(value, stripCR);
+  }
 
   // Load behaviour for this file: upgrades and fix-ups after reading (off
   // when the tool dumps a file as stored) and CR stripping of string fields.
@@ -78,6 +107,8 @@ class cDataFile {
   friend bool CloseDataFile(std::unique_ptr<cDataFile>&);
 
   bool ReadFailed();
+  bool CountTooLarge(int32_t count);
+  bool ReadStringImage(std::string& value, bool stripCR);
 
   std::string m_name;
   std::string m_data;

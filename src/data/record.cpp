@@ -18,23 +18,42 @@ void cRecordType::Index() {
   strings.clear();
   sections.clear();
   currentRuns.clear();
+  currentStringOffsets.clear();
+  currentSections.clear();
   currentNumeric = currentStrings = 0;
+  currentNumericBytes = 0;
   for (const cFieldDesc& f : fields) {
+    const bool current = f.InVersion(DATA_VERSION);
     if (f.IsSection()) {
       sections.push_back(&f);
+      if (current) currentSections.push_back(&f);
     } else if (f.kind == eFieldKind::String) {
       strings.push_back(&f);
-      currentStrings += f.InVersion(DATA_VERSION);
+      currentStrings += current;
+      if (current) currentStringOffsets.push_back(f.offset);
     } else {
       numeric.push_back(&f);
-      if (!f.InVersion(DATA_VERSION)) continue;
+      if (!current) continue;
       ++currentNumeric;
+      currentNumericBytes += f.Bytes();
       if (!currentRuns.empty() && currentRuns.back().offset + currentRuns.back().bytes == f.offset)
-        currentRuns.back().bytes += f.Bytes();
+        currentRuns.back().bytes += static_cast<uint32_t>(f.Bytes());
       else
-        currentRuns.push_back({f.offset, f.Bytes()});
+        currentRuns.push_back({static_cast<uint32_t>(f.offset), static_cast<uint32_t>(f.Bytes())});
     }
   }
+  currentMinImage = MinImageBytes(DATA_VERSION);
+  currentFlat = currentStrings == 0 && currentSections.empty();
+}
+
+size_t cRecordType::MinImageBytes(int32_t version) const {
+  size_t n = 0;
+  for (const cFieldDesc* f : sections) {
+    if (!f->InVersion(version)) continue;
+    if (f->afterImage) n += f->Bytes();
+    else if (f->kind != eFieldKind::Embedded) n += 4;
+  }
+  return n;
 }
 
 const cRecordType* cDataRecord::EmptyType() {
@@ -159,19 +178,27 @@ namespace {
 // Smallest image of one list element: its two counts (plus the tag of tagged lists).
 size_t MinElementBytes(eResize resize) { return resize == eResize::RefillTagged ? 12 : 8; }
 
-// What a record image of `type` takes at the least in a file of `version`
-// beyond its two counts: the numbers after the image and four bytes for each
-// other section.
-// Counts are checked against it, so a file cannot make the loader build far
-// more records than it holds.
+// List counts are checked against the least image of their element type, so
+// a file cannot make the loader build far more records than it holds.
 size_t MinImageBytes(const cRecordType& type, int32_t version) {
-  size_t n = 0;
-  for (const cFieldDesc* f : type.sections) {
-    if (!f->InVersion(version)) continue;
-    if (f->afterImage) n += f->Bytes();
-    else if (f->kind != eFieldKind::Embedded) n += 4;
-  }
-  return n;
+  return version == DATA_VERSION ? type.currentMinImage : type.MinImageBytes(version);
+}
+
+// Copies a short run of bytes without a call: two overlapping moves of the
+// widest size that fits (runs are a few bytes; longer ones go to memcpy).
+inline void CopyRun(char* dst, const char* src, size_t n) {
+  auto two = [&]<class W>(W) {
+    W a, b;
+    std::memcpy(&a, src, sizeof(W));
+    std::memcpy(&b, src + n - sizeof(W), sizeof(W));
+    std::memcpy(dst, &a, sizeof(W));
+    std::memcpy(dst + n - sizeof(W), &b, sizeof(W));
+  };
+  if (n > 16) std::memcpy(dst, src, n);
+  else if (n >= 8) two(uint64_t{});
+  else if (n >= 4) two(uint32_t{});
+  else if (n >= 2) two(uint16_t{});
+  else if (n == 1) *dst = *src;
 }
 
 void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
@@ -181,14 +208,14 @@ void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
       LoadRecordList(file, p, *f.list, f.resize);
       break;
     case eFieldKind::Numbers: {
-      int32_t n;
+      int32_t n = 0;
       if (!file.ReadCount(n, f.width) || n <= 0) return;
       f.numbers->resize(p, static_cast<size_t>(n));
       file.Read(f.numbers->data(p), static_cast<size_t>(n) * f.width);
       break;
     }
     case eFieldKind::Strings: {
-      int32_t n;
+      int32_t n = 0;
       if (!file.ReadCount(n, 4) || n <= 0) return;
       auto& v = *static_cast<std::vector<std::string>*>(p);
       v.resize(static_cast<size_t>(n));
@@ -252,15 +279,44 @@ void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
 }  // namespace
 
 void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize resize) {
-  int32_t n;
-  if (!file.ReadCount(n, MinElementBytes(resize) + MinImageBytes(ops.type(), file.Version()))) return;
+  int32_t n = 0;
+  if (!file.ReadI32(n)) return;
+  // The least image of the element type is only needed for a list that has elements.
+  if (n > 0 && !file.CheckCount(n, MinElementBytes(resize) + MinImageBytes(ops.type(), file.Version()))) return;
   if (resize == eResize::Keep) {
     if (n <= 0) return;
   } else {
     ops.resize(vec, 0);
   }
   if (n > 0) ops.resize(vec, static_cast<size_t>(n));
-  for (int32_t i = 0; i < n && file.Ok(); ++i) {
+  const cRecordType& type = ops.type();
+  int32_t i = 0;
+  if (file.Version() == DATA_VERSION && type.currentFlat && !ops.ownLoad) {
+    // Elements that are numbers only (frames, conditions): each image that
+    // declares exactly the current fields is copied here, without the calls
+    // of a record load; any other image takes the general path below.
+    const size_t tag = resize == eResize::RefillTagged ? 4 : 0;
+    const size_t bytes = type.currentNumericBytes;
+    const bool upgrade = file.Upgrades() && type.upgrade;
+    for (; i < n; ++i) {
+      const char* p = file.Peek(tag + 4 + bytes + 4);
+      if (!p) break;
+      int32_t numbers, strings;
+      std::memcpy(&numbers, p + tag, 4);
+      std::memcpy(&strings, p + tag + 4 + bytes, 4);
+      if (numbers != type.currentNumeric || strings != 0) break;
+      cDataRecord& r = ops.at(vec, static_cast<size_t>(i));
+      char* self = reinterpret_cast<char*>(&r);
+      p += tag + 4;
+      for (const cRecordType::cRun& run : type.currentRuns) {
+        CopyRun(self + run.offset, p, run.bytes);
+        p += run.bytes;
+      }
+      file.Skip(tag + 4 + bytes + 4);
+      if (upgrade) type.upgrade(r, file);
+    }
+  }
+  for (; i < n && file.Ok(); ++i) {
     if (resize == eResize::RefillTagged) {
       int32_t tag;
       file.ReadI32(tag);
@@ -319,19 +375,36 @@ void cDataRecord::Load(cDataFile& file) {
       ++i;
     }
   };
+  char* const self = reinterpret_cast<char*>(this);
   loadTable(
       t.numeric, "numeric fields",
       [&] {
-        for (const cRecordType::cRun& run : t.currentRuns) file.Read(reinterpret_cast<char*>(this) + run.offset, run.bytes);
+        if (file.Remaining() < t.currentNumericBytes) {
+          // Cut short: the runs that are there, as the field-wise path reads them.
+          for (const cRecordType::cRun& run : t.currentRuns) file.Read(self + run.offset, run.bytes);
+          return true;
+        }
+        const char* p = file.Take(t.currentNumericBytes);
+        if (p)
+          for (const cRecordType::cRun& run : t.currentRuns) {
+            CopyRun(self + run.offset, p, run.bytes);
+            p += run.bytes;
+          }
         return true;
       },
       [&](const cFieldDesc& f) { file.Read(At(f), f.Bytes()); });
+  const bool stripCR = file.StripCR();
   loadTable(
-      t.strings, "strings", [] { return false; },
-      [&](const cFieldDesc& f) { file.ReadString(*static_cast<std::string*>(At(f)), file.StripCR()); });
-  for (const cFieldDesc* f : t.sections) {
+      t.strings, "strings",
+      [&] {
+        for (size_t offset : t.currentStringOffsets)
+          if (!file.ReadString(*reinterpret_cast<std::string*>(self + offset), stripCR)) break;
+        return true;
+      },
+      [&](const cFieldDesc& f) { file.ReadString(*static_cast<std::string*>(At(f)), stripCR); });
+  for (const cFieldDesc* f : current ? t.currentSections : t.sections) {
     if (!file.Ok()) break;
-    if (f->InVersion(version)) LoadSection(file, *this, *f);
+    if (current || f->InVersion(version)) LoadSection(file, *this, *f);
   }
   if (!current) RegisterFields(DATA_VERSION);
   if (file.Ok() && file.Upgrades() && t.upgrade) t.upgrade(*this, file);

@@ -62,6 +62,8 @@ struct cListOps {
   void (*resize)(void* vec, size_t n);
   cDataRecord& (*at)(void* vec, size_t i);
   const cRecordType& (*type)();
+  // The element type has a Load of its own (then every element goes through it).
+  bool ownLoad = false;
 };
 
 // Type-erased access to records held in place: a fixed array of records, or
@@ -122,15 +124,27 @@ struct cRecordType {
   const cFieldDesc* Find(std::string_view name) const;
 
   // Derived from `fields` by MakeType: the numeric fields, strings and
-  // sections in file order, and the numeric fields at DATA_VERSION merged
-  // into runs that are contiguous in memory (read with one copy each).
+  // sections in file order, and the plan of an image at DATA_VERSION (the
+  // version of nearly every file read): its numeric fields merged into runs
+  // that are contiguous in memory (read with one copy each, after one bounds
+  // check of their total), its string members and sections, and the least
+  // bytes it takes beyond its two counts.
   struct cRun {
-    size_t offset, bytes;
+    uint32_t offset, bytes;
   };
   std::vector<const cFieldDesc*> numeric, strings, sections;
   std::vector<cRun> currentRuns;
   int32_t currentNumeric = 0, currentStrings = 0;
+  size_t currentNumericBytes = 0;
+  std::vector<size_t> currentStringOffsets;
+  std::vector<const cFieldDesc*> currentSections;
+  size_t currentMinImage = 0;
+  // Numbers only at DATA_VERSION: no strings, no sections.
+  bool currentFlat = false;
   void Index();
+  // What an image takes at the least in a file of `version` beyond its two
+  // counts: the numbers after the image and four bytes for each other section.
+  size_t MinImageBytes(int32_t version) const;
 };
 
 // One entry of the numeric field table as registered for a version.
@@ -247,6 +261,7 @@ const cListOps kListOps = {
     [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n, Prototype<T>()); },
     [](void* v, size_t i) -> cDataRecord& { return (*static_cast<std::vector<T>*>(v))[i]; },
     &T::StaticType,
+    !std::is_same_v<decltype(&T::Load), void (cDataRecord::*)(cDataFile&)>,
 };
 template <class T>
 const cEmbedOps kArrayEmbedOps = {

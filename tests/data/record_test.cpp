@@ -262,6 +262,85 @@ TEST(CompositeLists, HugeCountsFailAtOnce) {
   EXPECT_FALSE(test::LoadImage(h, bytes));
 }
 
+// Number-only elements (the shape of frames and conditions), with a fix-up
+// that sees each loaded element.
+class cPoint : public tRecord<cPoint> {
+ public:
+  cPoint() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cPoint>("Point",
+        {Num("x", M4_AT(cPoint, x), 7), Num("y", M4_AT(cPoint, y), -2), Num("z", M4_AT(cPoint, z), 9)}, nullptr,
+        [](cDataRecord& r, cDataFile&) { static_cast<cPoint&>(r).fixed = static_cast<cPoint&>(r).x * 2; });
+    return t;
+  }
+  int32_t x = 0;
+  int16_t y = 0;
+  uint8_t z = 0;
+  int32_t fixed = 0;
+};
+
+class cPoints : public tRecord<cPoints> {
+ public:
+  cPoints() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cPoints>("Points",
+        {Section("list", M4_AT(cPoints, list), 0, eResize::Refill),
+         Section("tagged", M4_AT(cPoints, tagged), 0, eResize::RefillTagged)});
+    return t;
+  }
+  std::vector<cPoint> list, tagged;
+};
+
+TEST(CompositeLists, NumberOnlyElementsReadEveryImageShapeAsTheRecordLoadDoes) {
+  auto point = [](int32_t x, int16_t y, uint8_t z) { return cBytes().I32(3).I32(x).I16(y).U8(z).I32(0).str(); };
+  const std::string head = cBytes().I32(904).I32(0).I32(0);
+  // Full images, an image that declares one field (the rest keep their
+  // defaults), then a full one again; tagged elements carry their zero.
+  std::string file = cBytes()
+                         .Append(head)
+                         .I32(3).Append(point(1, -1, 200)).I32(1).I32(5).I32(0).Append(point(3, 300, 4))
+                         .I32(2).I32(0).Append(point(10, 11, 12)).I32(0).Append(point(20, 21, 22));
+  cPoints p;
+  ASSERT_TRUE(test::LoadImage(p, file));
+  ASSERT_EQ(p.list.size(), 3u);
+  EXPECT_EQ(p.list[0].x, 1);
+  EXPECT_EQ(p.list[0].y, -1);
+  EXPECT_EQ(p.list[0].z, 200);
+  EXPECT_EQ(p.list[1].x, 5);
+  EXPECT_EQ(p.list[1].y, -2);
+  EXPECT_EQ(p.list[1].z, 9);
+  EXPECT_EQ(p.list[2].y, 300);
+  for (const cPoint& e : p.list) EXPECT_EQ(e.fixed, e.x * 2);
+  ASSERT_EQ(p.tagged.size(), 2u);
+  EXPECT_EQ(p.tagged[1].x, 20);
+  EXPECT_EQ(p.tagged[1].z, 22);
+  EXPECT_EQ(p.tagged[1].fixed, 40);
+  cPoints again;
+  ASSERT_TRUE(test::LoadImage(again, test::SaveImage(p)));
+  EXPECT_EQ(test::SaveImage(again), test::SaveImage(p));
+
+  // An element that declares a string, or one cut short, fails the file where
+  // the record load fails it.
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* problem;
+  } bad[] = {
+      {"string in a number-only element", cBytes().Append(head).I32(2).Append(point(1, 2, 3)).I32(3).I32(1).I16(2).U8(3).I32(1).Str(""),
+       "Point declares 1 strings, version 904 has 0 at byte 46"},
+      {"element cut short", cBytes().Append(head).I32(2).Append(point(1, 2, 3)).I32(3).I32(1).I16(2), "file ends early at byte 35"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.what);
+    auto f = OpenDataBytesForRead(c.bytes, "points");
+    ASSERT_TRUE(f);
+    cPoints q;
+    q.Load(*f);
+    EXPECT_FALSE(f->Ok());
+    EXPECT_EQ(f->Problem(), c.problem);
+  }
+}
+
 TEST(RecordBase, ResetZeroesAndCopyFromCopiesFieldsOnly) {
   cSample a;
   EXPECT_EQ(a.a, 7);
