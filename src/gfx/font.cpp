@@ -33,6 +33,7 @@ constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
 class Codes {
  public:
   explicit Codes(std::string_view s) : m_s(s) {}
+  explicit Codes(std::string&&) = delete;  // the walk would outlive a temporary text
   class iterator {
    public:
     iterator(std::string_view s, size_t i) : m_s(s), m_i(i) {}
@@ -228,7 +229,9 @@ bool cFont::BuildSheets() {
     RenderChar(&m_lpFastFont_Half, (b % 16) * m_nStepX, (b / 16) * m_nStepY, static_cast<std::uint16_t>(b), true);
   }
   cCell c;
-  for (std::uint16_t code : Codes(Utf8ToCp932(kFixedGlyphs)))
+  // Codes only looks at the text, which must outlive the loop.
+  const std::string fixed = Utf8ToCp932(kFixedGlyphs);
+  for (std::uint16_t code : Codes(fixed))
     if (code > 255 && !CellOf(code, c)) break;
   return true;
 }
