@@ -20,6 +20,11 @@ double Rad(double deg) { return deg * kPi / 180.0; }
 
 int SubSteps(const stage::cChara& c) { return std::max(1, c.World().m_phys.subSteps); }
 
+
+int FacingByVx(double vx) { return vx < -kFacingEpsilon ? 0 : vx > kFacingEpsilon ? 1 : kFaceNone; }
+
+}  // namespace
+
 // Base angles: 0 points left, growing clockwise on screen.
 double BaseAngle(int dir) {
   switch (dir) {
@@ -33,10 +38,6 @@ double BaseAngle(int dir) {
     default: return 225;  // DIR_RIGHT_DOWN
   }
 }
-
-int FacingByVx(double vx) { return vx < -kFacingEpsilon ? 0 : vx > kFacingEpsilon ? 1 : kFaceNone; }
-
-}  // namespace
 
 int InitialFacing(const stage::cChara& c) { return c.m_def.m_nDirection ? 1 : 0; }
 bool Flies(const stage::cChara& c) { return !c.IsWalker(); }

@@ -23,6 +23,8 @@ int InitialFacing(const stage::cChara& c);
 bool Flies(const stage::cChara& c);
 // Angle + per clone x clone value, mirrored for a character created facing right.
 int ResolvedAngle(const stage::cChara& c, const data::cEdMove& m, int clone);
+// The angle of a direction (DIR_LEFT .. DIR_RIGHT_DOWN): 0 points left, growing clockwise on screen.
+double BaseAngle(int dir);
 // The absolute direction (DIR_LEFT .. DIR_RIGHT_DOWN) of an index; -1 for none.
 int AbsoluteDirection(const stage::cChara& c, int index, int keyState);
 // The velocity of aim by direction, at speed v (dots per sub-step).

@@ -26,19 +26,6 @@ double Rad(double deg) { return deg * kPi / 180.0; }
 
 // Angles: 0 points left and they grow clockwise on screen (90 is up); a
 // velocity at angle t is (-v cos t, -v sin t).
-double DirectionAngle(int dir) {
-  switch (dir) {
-    case DIR_LEFT: return 0;
-    case DIR_RIGHT: return 180;
-    case DIR_UP: return 90;
-    case DIR_DOWN: return 270;
-    case DIR_LEFT_UP: return 45;
-    case DIR_LEFT_DOWN: return 315;
-    case DIR_RIGHT_UP: return 135;
-    default: return 225;  // DIR_RIGHT_DOWN
-  }
-}
-
 void Along(double angle, double v, double& vx, double& vy) {
   vx = -v * std::cos(Rad(angle));
   vy = -v * std::sin(Rad(angle));
@@ -133,7 +120,7 @@ cLaunchBase LaunchBase(stage::cChara& c, const data::cEdShot& r, int k, bool wit
     base = dx == 0 && dy == 0 ? (right ? 180.0 : 0.0) : std::atan2(-dy, -dx) * 180.0 / kPi;
   } else {
     const int dir = AbsoluteDirection(c, r.m_nDirection, KeyState(c));
-    base = dir >= 0 ? DirectionAngle(dir) : (right ? 180.0 : 0.0);
+    base = dir >= 0 ? BaseAngle(dir) : (right ? 180.0 : 0.0);
   }
   long long angle = r.m_nAngle + static_cast<long long>(r.m_nAnglePerLaunch) * k;
   if (r.m_nMirrorAngle && right) angle = 360 - angle;
