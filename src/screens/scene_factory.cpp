@@ -69,11 +69,12 @@ class cPlaceholderScene final : public core::cPhasedScene {
 
 }  // namespace
 
-core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource) {
-  return [gameSource = std::move(gameSource)](core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
+core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource, const cRunContext* run) {
+  return [gameSource = std::move(gameSource), run](core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
     if (kind == core::SCENE_GAME) {
       auto scene = std::make_unique<stage::cGameScene>(manager);
       if (gameSource) scene->SetSource(gameSource());
+      if (run) InstallRunFlow(*scene, *run);
       return scene;
     }
     return std::make_unique<cPlaceholderScene>(manager, kind, gameSource ? gameSource().system : nullptr);

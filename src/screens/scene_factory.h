@@ -5,12 +5,15 @@
 
 #include "core/scene.h"
 #include "core/scene_manager.h"
+#include "screens/run_flow.h"
 #include "stage/game_scene.h"
 
 namespace m4::screens {
 
 // The scene manager's factory. `gameSource` tells a new game scene where its
 // stage, pictures and run settings come from.
-core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource);
+// `run`, when given, is the run flow every new game scene plays in.
+core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource,
+                                          const cRunContext* run = nullptr);
 
 }  // namespace m4::screens
