@@ -44,7 +44,9 @@ TEST(GameProgressTest, LivesCountedPerDeath) {
     int survived = 0;
     for (; survived < 10 && p.TakeLife(); ++survived) {}
     EXPECT_EQ(survived, c.deathsSurvived < 0 ? 10 : c.deathsSurvived);
-    if (c.unlimited) EXPECT_EQ(p.m_nLives, kUnlimited);
+    if (c.unlimited) {
+      EXPECT_EQ(p.m_nLives, kUnlimited);
+    }
   }
 }
 
