@@ -312,6 +312,11 @@ cAfterClear NextSceneAfterClear(cGameProgress& p, const cClearContext& ctx) {
   }
   if (p.m_nStage >= 0 && p.m_nStage < static_cast<int>(p.m_Cleared.size())) p.m_Cleared[static_cast<size_t>(p.m_nStage)] = 1;
   p.RecordMapClear();
+  // The world map keeps the position below its own size when it begins.
+  if (p.m_clear.mapMove) {
+    p.m_nMapX = p.m_clear.mapX;
+    p.m_nMapY = p.m_clear.mapY;
+  }
   switch (p.m_nMapEnd) {
     case MAP_END_COMPLETED:
       ++p.m_nCompletions;

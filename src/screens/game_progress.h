@@ -92,7 +92,7 @@ struct cCarriedValues {
 struct cAfterClear {
   int kind = 0;             // scene kind
   std::string partFile;     // not empty: this part was loaded and the run stays in the stage
-  bool completed = false;   // story: the game was completed
+  bool completed = false;   // story: the game was completed (the map puts the hero on its start)
 };
 
 class cGameProgress {

@@ -74,7 +74,11 @@ core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource(
     if (kind == core::SCENE_GAME) {
       auto scene = std::make_unique<stage::cGameScene>(manager);
       if (gameSource) scene->SetSource(gameSource());
-      if (run) InstallRunFlow(*scene, *run);
+      if (run) {
+        // The run plays in the mode the title chose.
+        if (run->progress) run->progress->m_nMode = manager.m_nGameMode;
+        InstallRunFlow(*scene, *run);
+      }
       return scene;
     }
     return std::make_unique<cPlaceholderScene>(manager, kind, gameSource ? gameSource().system : nullptr);
