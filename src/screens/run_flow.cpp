@@ -8,6 +8,8 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "input/input_state.h"
+#include "screens/menu.h"
+#include "screens/window_frame.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
 
@@ -16,9 +18,10 @@ namespace m4::screens {
 namespace {
 
 constexpr int kConfirmButton = 1, kCancelButton = 2;
-constexpr int kSoundConfirm = 1, kSoundCancel = 2, kSoundExtraLife = 15;
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
-constexpr int kMenuRowStep = 32;
+constexpr int kSoundExtraLife = 15;
+constexpr int kScreenWidth = 640;
+constexpr int kAccessoryEntry = 50;  // "bmp\\Accessory.bmp"
+constexpr int kBoxCursorX = 64, kBoxCursorY = 0;
 constexpr int kPauseMenuTop = 192;
 constexpr int kRetryMenuTop = 208;
 // System texts of the menus.
@@ -77,6 +80,13 @@ gfx::DDSURFACEDATA* Entry(const cRunContext& ctx, int entry) {
   return &(*ctx.surfaces)[static_cast<size_t>(entry)];
 }
 
+cWindowStyle Style(const cRunContext& ctx) {
+  cWindowStyle style;
+  style.picture = Entry(ctx, kSurfaceWindow);
+  style.font = ctx.font;
+  return style;
+}
+
 void SyncLives(stage::cGameScene& scene, const cGameProgress& p) { scene.World().m_nLives = p.m_nLives; }
 
 // The clear order of the command into the run, its numbers checked.
@@ -114,6 +124,7 @@ int cStageMenu::Step(uint32_t now, bool cancellable) {
     for (int k = 1; k < n; ++k) {
       const int c = ((m_nCursor + d * k) % n + n) % n;
       if (Shown(c)) {
+        if (c != m_nCursor) m_sounds.push_back(SE_CURSOR);
         m_nCursor = c;
         return;
       }
@@ -123,29 +134,32 @@ int cStageMenu::Step(uint32_t now, bool cancellable) {
   if (now & input::PadWord(input::DIR_DOWN, 0)) move(1);
   if (now & input::PadWord(0, kConfirmButton)) {
     if (!Shown(m_nCursor)) return -1;
-    m_sounds.push_back(kSoundConfirm);
+    m_sounds.push_back(SE_CONFIRM);
     return m_nCursor;
   }
   if (cancellable && (now & input::PadWord(0, kCancelButton))) {
-    m_sounds.push_back(kSoundCancel);
+    m_sounds.push_back(SE_CANCEL);
     return kCancelled;
   }
   return -1;
 }
 
-void cStageMenu::Draw(gfx::cFont* font, int centreX, int top) const {
+void cStageMenu::Draw(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, int centreX, int top) const {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
-  if (!font || !back) return;
-  int row = 0;
+  if (!back) return;
+  std::vector<std::string> rows;
+  int cursorRow = -1;
   for (size_t i = 0; i < m_texts.size(); ++i) {
     if (!m_shown[i]) continue;
-    int w = 0, h = 0;
-    font->Measure(m_texts[i], w, h);
-    const int y = top + row * kMenuRowStep;
-    if (static_cast<int>(i) == m_nCursor) font->Draw(back, centreX - w / 2 - 24, y, ">");
-    font->Draw(back, centreX - w / 2, y, m_texts[i]);
-    ++row;
+    if (static_cast<int>(i) == m_nCursor) cursorRow = static_cast<int>(rows.size());
+    rows.push_back(m_texts[i]);
   }
+  const int count = static_cast<int>(rows.size());
+  const int x = TextBoxX(rows, centreX, 0, count, true);
+  DrawTextBox(style, back, x, top, rows, 0, count, true);
+  if (cursorRow >= 0 && accessory && accessory->lpPixels)
+    gfx::DDBlt(back, x, top + cursorRow * kCellDots, kCellDots, kCellDots, accessory, kBoxCursorX, kBoxCursorY,
+               gfx::DDBLT_KEYSRC);
 }
 
 bool PauseEntryShown(const cGameProgress& p, const data::cSystemData& sys, int choice) {
@@ -239,7 +253,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     for (int n : m.m_sounds) s.World().PlaySound(n);
     if (choice == cStageMenu::kCancelled) choice = stage::PAUSE_CONTINUE;
     if (choice == -1 && s.m_bPauseKey) choice = stage::PAUSE_CONTINUE;
-    m.Draw(st->ctx.font, kScreenWidth / 2, kPauseMenuTop);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kAccessoryEntry), kScreenWidth / 2, kPauseMenuTop);
     switch (choice) {
       case stage::PAUSE_RETRY: p.RestoreRun(true, true); break;
       case stage::PAUSE_TO_MAP:
@@ -254,7 +268,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     cStageMenu& m = st->retry;
     const int choice = m.Step(s.m_nInputNow, false);
     for (int n : m.m_sounds) s.World().PlaySound(n);
-    m.Draw(st->ctx.font, kScreenWidth / 2, kRetryMenuTop);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kAccessoryEntry), kScreenWidth / 2, kRetryMenuTop);
     if (choice == stage::RETRY_TO_MAP) p.m_nReturnedToMap = 1;
     return choice < 0 ? stage::kNoChoice : choice;
   };

@@ -22,6 +22,8 @@ class cGameScene;
 
 namespace m4::screens {
 
+struct cWindowStyle;
+
 // What the run flow is given by the program around it.
 struct cRunContext {
   cGameProgress* progress = nullptr;
@@ -42,7 +44,9 @@ class cStageMenu {
   // One frame of input (the pad bits that went down): the entry confirmed,
   // kCancelled, or -1.
   int Step(uint32_t pressedNow, bool cancellable);
-  void Draw(gfx::cFont* font, int centreX, int top) const;
+  // A window of the shown entries centred on `centreX`, with the box cursor
+  // (16 x 16 at (64, 0) of `accessory`) before the chosen one.
+  void Draw(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, int centreX, int top) const;
   int Cursor() const { return m_nCursor; }
   bool Shown(int i) const { return i >= 0 && i < static_cast<int>(m_shown.size()) && m_shown[static_cast<size_t>(i)]; }
   static constexpr int kCancelled = -2;
