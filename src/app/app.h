@@ -25,6 +25,8 @@
 #include "stage/stage_runner.h"
 #include "platform/platform.h"
 #include "platform/thread.h"
+#include "screens/game_progress.h"
+#include "screens/run_flow.h"
 
 namespace m4::audio {
 class cAudioSystem;
@@ -70,11 +72,10 @@ struct cApp {
   core::cCrtRandom random;
   // The menus' cursors, one stack for every screen.
   screens::cMenuStack menus;
-  // The run's progress as the screens read and save it (story saves, the
-  // challenge file).
-  data::cPlayStatus runStatus;
-  // The run's common variables (kept by the run's progress between stages).
-  std::vector<int32_t> commonVariables = std::vector<int32_t>(data::kCommonVariables, 0);
+  // The progress of the run being played (its common variables among it), and
+  // what the run flow of the screens is given.
+  screens::cGameProgress progress;
+  screens::cRunContext run;
   // The stage being played and its loading.
   cStageLoad stage;
   // The stage runner's trace, when the command line asks for one.

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "core/report_log.h"
 #include "stage/stage_runner.h"
 
 namespace m4::app {
@@ -57,6 +58,37 @@ std::uint32_t FreezeLoop(void* arg) {
   return 1;
 }
 
+stage::cGameScene* LiveGameScene(cApp& app) {
+  return dynamic_cast<stage::cGameScene*>(app.scenes.Scene(core::SCENE_GAME));
+}
+
+// The trace's "run" object: none on the title and option screens.
+std::string RunJson(cApp& app) {
+  const int kind = app.scenes.m_nCurrentKind.load();
+  if (kind == core::SCENE_TITLE || kind == core::SCENE_OPTION) return {};
+  const screens::cGameProgress& p = app.progress;
+  stage::cGameScene* game = LiveGameScene(app);
+  const int stageScore = game ? game->World().m_nStageScore : p.m_nStageScore;
+  return core::Format("{\"mode\":%d,\"stage\":%d,\"part\":%d,\"lives\":%d,\"score\":%d,\"stage_score\":%d}",
+                      p.m_nMode, p.m_nStage, p.m_nPart, p.m_nLives, p.m_nRunScore, stageScore);
+}
+
+// Every frame of every scene gets a line; sounds of the other scenes are
+// caught where they reach the main window.
+void TraceWholeRun(cApp& app) {
+  stage::cStageTrace& trace = *app.stageTrace;
+  trace.TraceWholeRun([a = &app]() -> stage::cStageWorld* {
+    stage::cGameScene* game = LiveGameScene(*a);
+    return game ? &game->World() : nullptr;
+  });
+  app.scenes.Hooks().sceneFramed = [&trace](int kind) { trace.SceneFramed(kind); };
+  app.hooks.playSe = [a = &app, play = app.hooks.playSe](const Message& m) -> std::intptr_t {
+    // The stage logs its own requests.
+    if (a->stageTrace && !LiveGameScene(*a)) a->stageTrace->NoteSound(static_cast<int>(m.wParam));
+    return play ? play(m) : 0;
+  };
+}
+
 }  // namespace
 
 stage::cGameSceneSource GameSceneSource(cApp& app) {
@@ -67,7 +99,7 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
   s.database = &data::Database();
   s.system = &app.system;
   s.commonPalette = &data::CommonPalette();
-  s.commonVariables = &app.commonVariables;
+  s.commonVariables = &app.progress.m_CommonVars;
   s.seedFixed = app.cmd.seedFixed;
   s.seed = app.cmd.seed;
   s.fromEditor = app.g_bFromEditor.load() != 0;
@@ -93,6 +125,8 @@ bool LinkGameScenes(cApp& app) {
     app.stageTrace->SetMusicSource([a = &app]() -> std::optional<std::string> {
       return a->audio ? a->audio->Music().NowPlaying() : std::nullopt;
     });
+    app.stageTrace->SetRunSource([a = &app] { return RunJson(*a); });
+    if (!app.cmd.testPlay) TraceWholeRun(app);
   }
   app.scenes.Hooks().sceneCreated = [a = &app](core::cScene* scene) {
     auto* game = dynamic_cast<stage::cGameScene*>(scene);
@@ -109,6 +143,7 @@ bool LinkGameScenes(cApp& app) {
       s.m_nInputWord = a->input.Pressed();
       s.m_bPauseKey = a->input.FunctionKeyPressed(input::FKEY_SPACE);
       s.m_bConfirmKey = (a->input.PressedNow() & input::PadWord(0, kConfirmButton)) != 0;
+      s.m_nInputNow = a->input.PressedNow();
     };
   };
   return true;

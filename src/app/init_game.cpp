@@ -7,7 +7,13 @@
 #include "app/screen_link.h"
 #include "audio/audio_system.h"
 #include "core/report_log.h"
+#include <algorithm>
+#include <filesystem>
+
+#include "data/project_files.h"
 #include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
 #include "screens/scene_factory.h"
 
 namespace m4::app {
@@ -35,8 +41,29 @@ bool SetUpSceneManager(cApp& app) {
   sm.m_nFadeLength = 10;
   sm.m_bDirect3D = app.ini.IsDirect3D();
   sm.m_nShowFps = app.ini.nShowFps;
-  sm.SetFactory(screens::SceneFactory([a = &app] { return GameSceneSource(*a); },
+  sm.SetFactory(screens::SceneFactory([a = &app] { return GameSceneSource(*a); }, &app.run,
                                       [a = &app] { return ScreenContext(*a); }));
+  return true;
+}
+
+// The run's progress for a new program run, and what the run flow is given:
+// stage loads into the stage the scene plays, the close request, the pictures.
+bool ResetRunData(cApp& app) {
+  app.progress.Reset(std::max(0, app.system.Field(data::SYS_CHALLENGE_STAGES)));
+  screens::cRunContext& run = app.run;
+  run.progress = &app.progress;
+  run.system = &app.system;
+  // A project path ("data\stg4\...") or a file already found on disk.
+  run.loadStage = [a = &app](const std::string& file, bool newest) {
+    std::filesystem::path path(file);
+    if (!path.is_absolute()) path = data::ProjectFile(file);
+    return LoadStageFile(a->stage, path, newest, &a->stage.pristine, &a->stage.startHero);
+  };
+  run.closeProgram = [] { platform::PostToMain(WM_CLOSE); };
+  if (app.display.up) {
+    run.font = &app.display.fonts[1];
+    run.surfaces = &app.display.surfaces;
+  }
   return true;
 }
 
@@ -97,7 +124,7 @@ const cInitStep kInitSteps[] = {
     {"sound-effect volume", &SetEffectVolume},
     {"world map", &LoadWorldMap},
     {"common palette", &LoadCommonPaletteStep},
-    {"run data", nullptr},
+    {"run data", &ResetRunData},
     {"stage loading through the loader thread", &SetUpStageLoading},
     {"game scene link, stage trace and input", &LinkGameScenes},
     {"direct play of a stage", &StartFreeStage},

@@ -12,6 +12,7 @@
 #include "data/stage.h"
 #include "platform/thread.h"
 #include "platform/text_encoding.h"
+#include "screens/run_flow.h"
 
 namespace m4::app {
 
@@ -169,11 +170,12 @@ bool StartFreeStage(cApp& app) {
     stage.clear();
     return true;
   }
-  if (!LoadStageFile(app.stage, path, true, &app.stage.pristine, &app.stage.startHero)) {
+  if (!screens::StartFreeStage(app.run, path.string(), true, true)) {
     app.startFailure = "the stage " + path.string() + " could not be loaded";
     return false;
   }
   app.bDirectStart = true;
+  app.scenes.m_nGameMode = screens::MODE_FREE;
   app.scenes.m_nCurrentKind = core::SCENE_GAME;
   app.scenes.m_nPreviousKind = core::SCENE_TITLE;
   return true;

@@ -42,7 +42,7 @@ screens::cScreenContext ScreenContext(cApp& app) {
   c.worldMap = &app.worldMap;
   c.pad = &app.input;
   c.menus = &app.menus;
-  c.progress = &app.runStatus;
+  c.progress = &app.progress;
   cDisplay& d = app.display;
   if (d.up) {
     c.surfaces = &d.surfaces;
@@ -50,7 +50,11 @@ screens::cScreenContext ScreenContext(cApp& app) {
     c.font = &d.fonts[1];
   }
   c.loadStage = [a = &app](const std::string& path, bool newest) { return LoadChosenStage(*a, path, newest); };
-  c.startFreeStage = [a = &app](const std::string& path) { return LoadChosenStage(*a, path, false); };
+  c.startFreeStage = [a = &app](const std::string& path) {
+    screens::cRunContext run = a->run;
+    run.loadStage = [a](const std::string& file, bool newest) { return LoadChosenStage(*a, file, newest); };
+    return screens::StartFreeStage(run, path, false, false);
+  };
   c.localTime = &LocalNow;
   return c;
 }

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kProjectSoundBase = 16;
 constexpr int kFramesPerTenth = 6;
+// "ステージクリア" facing 2: "ステージクリア時の向きと同じ".
+constexpr int kFacingAsNow = 2;
 
 // The palette choice of "グラフィックの変更".
 enum ePaletteChoice : int { PALETTE_COMMON = 0, PALETTE_STAGE = 1 };
@@ -35,9 +37,20 @@ const std::vector<data::cCharaDef>* PaletteCharas(const stage::cStageWorld& w, i
 
 int StageClear(stage::cChara& c, data::cFlowCmd& cmd) {
   stage::cStageWorld& w = c.World();
-  // Where the run goes next (stage number or path, map position, entry) is
-  // the run flow's to read from the command; here the stage ends.
   core::TraceFormat("stage clear: mode %d stage %d", Param(cmd, 0), Param(cmd, 1));
+  // Where the run goes next is the run flow's to decide; it reads the order here.
+  stage::cClearRequest& r = w.m_clearRequest;
+  r.made = true;
+  r.kind = Param(cmd, 0);
+  r.number = Param(cmd, 1);
+  r.path = cmd.m_strText;
+  r.mapMove = Param(cmd, 2) != 0;
+  r.mapX = Param(cmd, 3);
+  r.mapY = Param(cmd, 4);
+  r.entryOverride = Param(cmd, 5) != 0;
+  r.entryX = Param(cmd, 6);
+  r.entryY = Param(cmd, 7);
+  r.entryFacing = Param(cmd, 8) == kFacingAsNow ? c.m_nDirection : Param(cmd, 8);
   w.m_nStageEndRequest = 1;
   return 1;
 }

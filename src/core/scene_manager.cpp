@@ -41,9 +41,11 @@ bool cSceneManager::RunFrame() {
   if (m_hooks.sampleInput) m_hooks.sampleInput();
 
   RunCatchingThrownText([this] { SwitchTo(m_nCurrentKind); });
+  const int ran = m_nCurrentKind;  // a scene that ends writes the next kind during its frame
   if (cScene* scene = CurrentScene()) scene->Frame();
   // Every screen's drawing ends with the project's palette animation.
   if (m_hooks.animatePalette) m_hooks.animatePalette();
+  if (m_hooks.sceneFramed) m_hooks.sceneFramed(ran);
 
   m_nFps = m_stats.FramesPerSecond(1);
   m_nWorkTime = m_stats.FrameTime(true);

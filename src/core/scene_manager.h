@@ -28,6 +28,7 @@ class cSceneManager {
     std::function<void(cScene*)> sceneCreated;             // a new scene object exists (kind 4: the game scene)
     std::function<void()> animatePalette;                  // the end of every frame's drawing
     std::function<void()> framePresented;                  // a frame was handed over to be shown
+    std::function<void(int kind)> sceneFramed;             // the scene of `kind` has run and drawn its frame
   };
 
   cSceneManager();

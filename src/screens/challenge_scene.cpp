@@ -38,10 +38,10 @@ void DrawCentred(gfx::cFont* font, gfx::DDSURFACEDATA* surface, int y, const std
 
 }  // namespace
 
-int ChallengeRows(const data::cSystemData& system, const data::cPlayStatus& progress) {
-  const int count = std::clamp(system.Field(data::SYS_CHALLENGE_STAGES), 0, kStageNumbers - 1);
+int ChallengeRows(const data::cSystemData& system, const cGameProgress& progress) {
+  const int count = std::clamp(system.Field(data::SYS_CHALLENGE_STAGES), 0, kStoryStages - 1);
   if (system.Field(data::SYS_CHALLENGE_ALL_OPEN)) return count;
-  return std::clamp(progress.Field(PF_OPENED), std::min(1, count), count);
+  return std::clamp(progress.m_nOpenedChallenges, std::min(1, count), count);
 }
 
 std::string ChallengeStagePath(int n) {
@@ -73,11 +73,11 @@ bool cChallengeScene::StartStage(int n) {
     return false;
   }
   PlaySystemSound(SE_CONFIRM);
-  if (data::cPlayStatus* p = m_ctx.progress) {
-    p->m_strStagePath = ChallengeStagePath(n);
-    p->Field(PF_STAGE) = n;
-    p->Field(PF_PART) = 1;
-    p->Field(PF_CHAINED) = 1;
+  if (cGameProgress* p = m_ctx.progress) {
+    p->SetStageFile(ChallengeStagePath(n));
+    p->m_nStage = n;
+    p->m_nPart = 1;
+    p->m_nChained = 1;
     if (m_ctx.system) SetModeLives(*p, *m_ctx.system, MODE_CHALLENGE);
   }
   m_manager.m_anChallengeCursor = {m_scroll.index, m_scroll.top};
@@ -100,7 +100,7 @@ void cChallengeScene::PhaseList() {
   } else if ((pad.m_nButtons & BTN_THIRD) && m_ctx.progress) {
     const bool kept = m_manager.m_nRankingMode != 0;
     if (kept) PlaySystemSound(SE_TOGGLE);
-    m_ctx.progress->Field(PF_RANKING_SHOWN) = kept ? !m_ctx.progress->Field(PF_RANKING_SHOWN) : 0;
+    m_ctx.progress->m_nRankingShown = kept ? !m_ctx.progress->m_nRankingShown : 0;
   }
   Draw();
 }
@@ -113,7 +113,7 @@ void cChallengeScene::Draw() {
   DrawWindowFrame(look.window, back, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
   gfx::cFont* font = m_ctx.font;
   const data::cSystemData* sys = m_ctx.system;
-  const data::cPlayStatus* p = m_ctx.progress;
+  const cGameProgress* p = m_ctx.progress;
   if (font && sys) {
     if (sys->m_TitleMenu.size() > TITLE_CHALLENGE) DrawCentred(font, back, kTitleY, sys->m_TitleMenu[TITLE_CHALLENGE].m_strText);
     long long total = 0;
@@ -124,7 +124,7 @@ void cChallengeScene::Draw() {
       DrawCentred(font, back, kTotalY,
                   core::Format("%s%d", SystemText(sys->m_Texts, kTextTotalScore).c_str(), static_cast<int>(total)));
     const bool best = sys->Field(data::SYS_CHALLENGE_BEST_SCORES) != 0;
-    const bool rankingBox = p && p->Field(PF_RANKING_SHOWN) && m_manager.m_nRankingMode;
+    const bool rankingBox = p && p->m_nRankingShown && m_manager.m_nRankingMode;
     if (!rankingBox && best)
       font->Draw(back, kHeaderX, kHeaderY, core::Format("         %s", SystemText(sys->m_Texts, kTextBestScore).c_str()));
     const int visible = std::min(kListRows, m_nRows - m_scroll.top);

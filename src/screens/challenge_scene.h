@@ -30,7 +30,7 @@ class cChallengeScene final : public core::cPhasedScene {
 };
 
 // Rows the list shows: every challenge stage when all are open, else the opened ones.
-int ChallengeRows(const data::cSystemData& system, const data::cPlayStatus& progress);
+int ChallengeRows(const data::cSystemData& system, const cGameProgress& progress);
 // The stage file of challenge stage `n` (1-based): "data\stg4\c" + two digits + "-1.stg4".
 std::string ChallengeStagePath(int n);
 

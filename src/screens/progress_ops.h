@@ -1,20 +1,21 @@
 #pragma once
-// What the screens do to the run's progress (the record a story save and the
-// challenge file hold): a new story, a continued one, the challenge file.
+// What the screens do to the run's progress: a new story, a continued one, the
+// challenge file, and the progress as the save files hold it.
 #include "data/play_status.h"
 #include "data/system_data.h"
 #include "data/world_map.h"
+#include "screens/game_progress.h"
 
 namespace m4::screens {
 
 struct cScreenContext;
 
-// Fields of the progress record by number, as the screens use them.
+// Fields of the saved progress record by number.
 enum eProgressField : int {
+  PF_CARRIED = 1,
   PF_MAP_X = 2,
   PF_MAP_Y = 3,
-  PF_MAP_ENTRY = 4,
-  PF_ROUNDS = 5,
+  PF_COMPLETIONS = 5,
   PF_HAS_PARAMS = 6,
   PF_PARAM1 = 7,
   PF_PARAM2 = 8,
@@ -26,6 +27,7 @@ enum eProgressField : int {
   PF_RUN_SCORE = 14,
   PF_TOTAL_SCORE = 15,
   PF_CHAINED = 20,
+  PF_STAGE_MUSIC = 21,
   PF_FACING = 23,
   PF_RETURNED = 24,
   PF_BEFORE_X = 25,
@@ -35,36 +37,34 @@ enum eProgressField : int {
   PF_AUTO_SAVE = 29,
   PF_RANKING_SHOWN = 30,
   PF_RANKING_GENRE = 31,
+  PF_ENTRY_OVERRIDE = 32,
+  PF_ENTRY_X = 33,
+  PF_ENTRY_Y = 34,
+  PF_ENTRY_FACING = 35,
 };
 
-// Game modes of the scene manager, with the lives-table index of each.
-enum eGameMode : int { MODE_STORY = 0, MODE_CHALLENGE = 1, MODE_FREE = 2, MODE_REPLAY = 3 };
-
-inline constexpr int kUnlimited = 999999;
-inline constexpr int kStageNumbers = 1000;  // story cleared flags, one per stage number
 inline constexpr int kNoSlot = -1;
 
 // Whether mode `mode` has unlimited lives, and its start lives.
 bool UnlimitedLives(const data::cSystemData& system, int mode);
 int StartLives(const data::cSystemData& system, int mode);
-// Start lives and lives left of a fresh entry into mode `mode`.
-void SetModeLives(data::cPlayStatus& p, const data::cSystemData& system, int mode);
+void SetModeLives(cGameProgress& p, const data::cSystemData& system, int mode);
 
-// A run that has not begun: no stage, no score, every flag clear, one challenge
-// record per challenge stage, the first challenge stage open.
-void ResetRun(data::cPlayStatus& p, const data::cSystemData& system);
 // A new story: a fresh run on the map's start position with the story lives.
-void StartNewStory(data::cPlayStatus& p, const data::cSystemData& system, const data::cWorldMap& map);
-// A loaded story save made fit for this project: lists brought to their sizes,
-// lives fixed when the project changed its unlimited-lives setting.
-void FitContinuedStory(data::cPlayStatus& p, const data::cSystemData& system);
+void StartNewStory(cGameProgress& p, const data::cSystemData& system, const data::cWorldMap& map);
+// A loaded story save made fit for this project: lives fixed when the project
+// changed its unlimited-lives setting.
+void FitContinuedStory(cGameProgress& p, const data::cSystemData& system);
 // The challenge progress from user_data\challenge\Challenge.dat, or a fresh one
 // when the file is missing or cannot be read (a damaged file is left alone).
-void LoadChallengeProgress(const cScreenContext& ctx, data::cPlayStatus& p);
+void LoadChallengeProgress(const cScreenContext& ctx, cGameProgress& p);
 
-// The stage `n` (1-based) cleared flag of the story, false outside the list.
-bool StoryCleared(const data::cPlayStatus& p, int n);
-// Challenge record `n` (0-based) or null.
-const data::cChallengeRecord* ChallengeRecord(const data::cPlayStatus& p, int n);
+bool StoryCleared(const cGameProgress& p, int n);
+const data::cChallengeRecord* ChallengeRecord(const cGameProgress& p, int n);
+
+// The progress as a save file holds it, and back. Lists from a file are
+// brought to this project's sizes; numbers out of range are clamped.
+void ToPlayStatus(const cGameProgress& g, data::cPlayStatus& p);
+void FromPlayStatus(const data::cPlayStatus& p, cGameProgress& g, int challengeStages);
 
 }  // namespace m4::screens

@@ -8,6 +8,7 @@
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "screens/progress_ops.h"
 #include "screens/screen_context.h"
 #include "screens/window_frame.h"
 
@@ -41,11 +42,10 @@ std::filesystem::path StoryPath(int slot) { return data::ProjectFile(data::Story
 std::vector<cSaveSlot> ReadSlotList(const cScreenContext& ctx) {
   std::vector<cSaveSlot> slots(static_cast<std::size_t>(SaveSlotCount(ctx)));
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    const std::filesystem::path path = StoryPath(static_cast<int>(i));
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) continue;
+    if (!std::filesystem::exists(StoryPath(static_cast<int>(i)), ec)) continue;
     data::cPlayStatus save;
-    if (save.LoadFromFile(path)) {
+    if (ReadStoryFile(static_cast<int>(i), save)) {
       slots[i].state = SLOT_USED;
       slots[i].saved = SaveTime(save);
     } else {
@@ -55,25 +55,31 @@ std::vector<cSaveSlot> ReadSlotList(const cScreenContext& ctx) {
   return slots;
 }
 
-bool LoadStorySave(const cScreenContext& ctx, int slot, data::cPlayStatus& out) {
+bool ReadStoryFile(int slot, data::cPlayStatus& out) { return out.LoadFromFile(StoryPath(slot)); }
+
+bool LoadStorySave(const cScreenContext& ctx, int slot, cGameProgress& out) {
   data::cPlayStatus save;
-  if (!save.LoadFromFile(StoryPath(slot))) return false;
-  out = save;
+  if (!ReadStoryFile(slot, save)) return false;
+  FromPlayStatus(save, out, ctx.system ? std::max(0, ctx.system->Field(data::SYS_CHALLENGE_STAGES)) : 0);
   return true;
 }
 
-bool WriteStorySave(const cScreenContext& ctx, int slot, data::cPlayStatus& progress) {
+bool WriteStorySave(const cScreenContext& ctx, int slot, cGameProgress& progress) {
   const std::filesystem::path path = StoryPath(slot);
-  data::cPlayStatus copy = progress;
-  copy.Field(28) = slot;
-  StampSaveTime(copy, ctx.localTime ? ctx.localTime() : std::tm{});
+  const int before = progress.m_nSaveSlot;
+  progress.m_nSaveSlot = slot;
+  data::cPlayStatus image;
+  ToPlayStatus(progress, image);
+  StampSaveTime(image, ctx.localTime ? ctx.localTime() : std::tm{});
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (!copy.SaveToFile(path)) {
-    core::ErrorBox(core::Format("%s の保存に失敗しました！", path.string().c_str()));
+  if (!image.SaveToFile(path)) {
+    progress.m_nSaveSlot = before;
+    const std::string message = core::Format("%s の保存に失敗しました！", path.string().c_str());
+    core::ReportLine(message);
+    core::ErrorBox(message);
     return false;
   }
-  progress = copy;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/play_status.h"
+#include "screens/game_progress.h"
 #include "screens/menu.h"
 
 namespace m4::screens {
@@ -31,17 +32,19 @@ inline constexpr int kMaxSaveSlots = 99;
 int SaveSlotCount(const cScreenContext& ctx);
 std::filesystem::path StoryPath(int slot);  // slot 0-based
 std::vector<cSaveSlot> ReadSlotList(const cScreenContext& ctx);
+// The save file of slot `slot` as it is; false when it cannot be read.
+bool ReadStoryFile(int slot, data::cPlayStatus& out);
 // Loads slot `slot` into `out`; false (and `out` unchanged) when it cannot be read.
-bool LoadStorySave(const cScreenContext& ctx, int slot, data::cPlayStatus& out);
+bool LoadStorySave(const cScreenContext& ctx, int slot, cGameProgress& out);
 // Saves the run into `slot` with the current local time (atomically: a failed
 // save says so in a box and keeps the old file). The slot becomes the run's
 // save slot only when the save succeeded.
-bool WriteStorySave(const cScreenContext& ctx, int slot, data::cPlayStatus& progress);
+bool WriteStorySave(const cScreenContext& ctx, int slot, cGameProgress& progress);
 
 // The save time kept in the record's 16 raw bytes (year, month, weekday, day,
 // hour, minute, second, milliseconds as 16-bit words).
-void StampSaveTime(data::cPlayStatus& progress, const std::tm& when);
-std::tm SaveTime(const data::cPlayStatus& progress);
+void StampSaveTime(data::cPlayStatus& image, const std::tm& when);
+std::tm SaveTime(const data::cPlayStatus& image);
 
 // The slot list: a 320-dot window of one 16-dot row per visible slot at (x, y).
 void DrawSlotList(const cScreenContext& ctx, gfx::DDSURFACEDATA* surface, int x, int y,

@@ -72,13 +72,18 @@ class cPlaceholderScene final : public core::cPhasedScene {
 
 }  // namespace
 
-core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource,
+core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource, const cRunContext* run,
                                           std::function<cScreenContext()> screens) {
-  return [gameSource = std::move(gameSource), screens = std::move(screens)](
+  return [gameSource = std::move(gameSource), run, screens = std::move(screens)](
              core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
     if (kind == core::SCENE_GAME) {
       auto scene = std::make_unique<stage::cGameScene>(manager);
       if (gameSource) scene->SetSource(gameSource());
+      if (run) {
+        // The run plays in the mode the title chose.
+        if (run->progress) run->progress->m_nMode = manager.m_nGameMode;
+        InstallRunFlow(*scene, *run);
+      }
       return scene;
     }
     if (screens) {

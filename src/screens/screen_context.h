@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "data/play_status.h"
 #include "data/system_data.h"
 #include "data/world_map.h"
 #include "input/input_state.h"
+#include "screens/game_progress.h"
 #include "screens/dialog.h"
 #include "screens/menu.h"
 
@@ -35,13 +35,14 @@ struct cScreenContext {
   std::vector<gfx::DDSURFACEDATA>* surfaces = nullptr;
   std::vector<gfx::DDSURFACEINFO>* infos = nullptr;
   gfx::cFont* font = nullptr;  // the second screen font: boxes, lists, names
-  // The run's progress as it is saved (story saves and the challenge file).
-  data::cPlayStatus* progress = nullptr;
+  // The run's progress (the story saves and the challenge file hold it).
+  cGameProgress* progress = nullptr;
 
   // Loads a stage for play (a project path, Shift-JIS; with `newest` its newest
   // revision) into the run's working stage; false after the message that says why.
   std::function<bool(const std::string& path, bool newest)> loadStage;
   // Free play of a chosen file (stage or replay): false when nothing could be started.
+  // The run's mode, stage, part and lives are set by it.
   std::function<bool(const std::string& path)> startFreeStage;
   // The local time a save records.
   std::function<std::tm()> localTime;

@@ -147,8 +147,8 @@ void cTitleScene::OpenSlotList(int phase) {
 void cTitleScene::StartNew(int slot) {
   if (m_ctx.progress && m_ctx.system && m_ctx.worldMap) StartNewStory(*m_ctx.progress, *m_ctx.system, *m_ctx.worldMap);
   if (m_ctx.progress && slot != kNoSlot) {
-    m_ctx.progress->Field(PF_AUTO_SAVE) = 1;
-    m_ctx.progress->Field(PF_SLOT) = slot;
+    m_ctx.progress->m_nAutoSave = 1;
+    m_ctx.progress->m_nSaveSlot = slot;
   }
   LeaveTo(core::SCENE_WORLDMAP);
 }
@@ -173,14 +173,14 @@ void cTitleScene::PhaseSlots(bool bNewGame) {
         StartNew(slot);
       }
     } else {
-      data::cPlayStatus loaded;
+      cGameProgress loaded;
       if (state != SLOT_USED || !m_ctx.progress || !LoadStorySave(m_ctx, slot, loaded)) {
         PlaySystemSound(SE_BUZZER);
       } else {
         PlaySystemSound(SE_CONFIRM);
         *m_ctx.progress = loaded;
         if (m_ctx.system) FitContinuedStory(*m_ctx.progress, *m_ctx.system);
-        m_ctx.progress->Field(PF_SLOT) = slot;
+        m_ctx.progress->m_nSaveSlot = slot;
         LeaveTo(core::SCENE_WORLDMAP);
       }
     }

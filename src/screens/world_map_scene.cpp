@@ -85,9 +85,9 @@ bool cMapSpot::Stage(const data::cWorldMap& map) const {
   return l && l->m_nKind == LINK_STAGE;
 }
 
-bool EntryHolds(const data::cMapLink& link, const data::cPlayStatus& progress) {
+bool EntryHolds(const data::cMapLink& link, const cGameProgress& progress) {
   // A stage number the cleared flags cannot hold makes the entry unusable.
-  if (link.m_nStage < 0 || link.m_nStage >= kStageNumbers) return false;
+  if (link.m_nStage < 0 || link.m_nStage >= kStoryStages) return false;
   if (link.m_nRequiredStage > 0 && !StoryCleared(progress, link.m_nRequiredStage)) return false;
   if (link.m_nVarNumber != 0) {
     const int n = link.m_nVarNumber;
@@ -95,10 +95,10 @@ bool EntryHolds(const data::cMapLink& link, const data::cPlayStatus& progress) {
     if (!Compare(progress.m_CommonVars[static_cast<std::size_t>(n)], link.m_nVarCompare, link.m_nVarOperand))
       return false;
   }
-  return progress.Field(PF_TOTAL_SCORE) >= link.m_nMinTotalScore;
+  return progress.m_nTotalScore >= link.m_nMinTotalScore;
 }
 
-cMapSpot FindSpot(const data::cWorldMap& map, const data::cPlayStatus& progress, int x, int y) {
+cMapSpot FindSpot(const data::cWorldMap& map, const cGameProgress& progress, int x, int y) {
   for (std::size_t p = 0; p < map.m_Points.size(); ++p) {
     const data::cMapPoint& point = map.m_Points[p];
     if (point.m_nX != x || point.m_nY != y) continue;
@@ -113,13 +113,13 @@ std::string EntryStagePath(const data::cMapLink& link) {
   return "data\\stg4\\" + link.m_strStageFile;
 }
 
-int EntryBestScore(const data::cPlayStatus& progress, const data::cMapLink& link) {
+int EntryBestScore(const cGameProgress& progress, const data::cMapLink& link) {
   for (const data::cMapClear& c : progress.m_MapClears)
     if (ClearMatches(c, link)) return c.m_nBestScore;
   return 0;
 }
 
-int MapTotalScore(const data::cWorldMap& map, const data::cPlayStatus& progress) {
+int MapTotalScore(const data::cWorldMap& map, const cGameProgress& progress) {
   long long total = 0;
   for (const data::cMapClear& c : progress.m_MapClears) {
     bool matches = false;
@@ -154,21 +154,21 @@ void cWorldMapScene::Begin() {
   }
   if (m_ctx.menus) m_ctx.menus->ResetMenu();
   if (!map || !m_ctx.progress) return;
-  data::cPlayStatus& p = *m_ctx.progress;
-  p.Field(PF_TOTAL_SCORE) = MapTotalScore(*map, p);
-  m_nX = std::clamp(p.Field(PF_MAP_X), 0, std::max(0, map->m_nWidth - 1));
-  m_nY = std::clamp(p.Field(PF_MAP_Y), 0, std::max(0, map->m_nHeight - 1));
+  cGameProgress& p = *m_ctx.progress;
+  p.m_nTotalScore = MapTotalScore(*map, p);
+  m_nX = std::clamp(p.m_nMapX, 0, std::max(0, map->m_nWidth - 1));
+  m_nY = std::clamp(p.m_nMapY, 0, std::max(0, map->m_nHeight - 1));
   m_nLastX = m_nX, m_nLastY = m_nY;
-  m_nFacing = std::clamp(p.Field(PF_FACING), 0, static_cast<int>(FACE_RIGHT));
+  m_nFacing = std::clamp(p.m_nMapFacing, 0, static_cast<int>(FACE_RIGHT));
   Locate();
   Prepare();
   if (m_manager.m_nPreviousKind == core::SCENE_GAME) SaveAfterStage();
 }
 
 void cWorldMapScene::SaveAfterStage() {
-  const data::cPlayStatus& p = *m_ctx.progress;
-  const int slot = p.Field(PF_SLOT);
-  if (p.Field(PF_AUTO_SAVE) && slot >= 0 && slot < SaveSlotCount(m_ctx)) WriteStorySave(m_ctx, slot, *m_ctx.progress);
+  const cGameProgress& p = *m_ctx.progress;
+  const int slot = p.m_nSaveSlot;
+  if (p.m_nAutoSave && slot >= 0 && slot < SaveSlotCount(m_ctx)) WriteStorySave(m_ctx, slot, *m_ctx.progress);
 }
 
 // The view follows the cursor; the event under it is looked up again.
@@ -177,9 +177,9 @@ void cWorldMapScene::Locate() {
   if (vx != m_nViewX || vy != m_nViewY) m_bLayerDirty = true;
   m_nViewX = vx, m_nViewY = vy;
   if (m_ctx.progress) {
-    m_ctx.progress->Field(PF_MAP_X) = m_nX;
-    m_ctx.progress->Field(PF_MAP_Y) = m_nY;
-    m_ctx.progress->Field(PF_FACING) = m_nFacing;
+    m_ctx.progress->m_nMapX = m_nX;
+    m_ctx.progress->m_nMapY = m_nY;
+    m_ctx.progress->m_nMapFacing = m_nFacing;
   }
   m_spot = m_ctx.worldMap && m_ctx.progress ? FindSpot(*m_ctx.worldMap, *m_ctx.progress, m_nX, m_nY) : cMapSpot{};
 }
@@ -189,11 +189,11 @@ void cWorldMapScene::Prepare() {
   m_nBestScore = 0;
   if (!m_spot.Stage(*m_ctx.worldMap)) return;
   const data::cMapLink& link = *m_spot.Link(*m_ctx.worldMap);
-  data::cPlayStatus& p = *m_ctx.progress;
+  cGameProgress& p = *m_ctx.progress;
   p.m_strStageName = link.m_strName;
-  p.Field(PF_HAS_PARAMS) = link.m_nStartSwitch;
-  p.Field(PF_PARAM1) = link.m_nStartValue1;
-  p.Field(PF_PARAM2) = link.m_nStartValue2;
+  p.m_nHasParams = link.m_nStartSwitch;
+  p.m_nParam1 = link.m_nStartValue1;
+  p.m_nParam2 = link.m_nStartValue2;
   m_nBestScore = EntryBestScore(p, link);
 }
 
@@ -210,15 +210,15 @@ void cWorldMapScene::FadeIn() {
   cPhasedScene::FadeIn();
   if (m_nPhase != PH_WALK || !m_ctx.worldMap || !m_ctx.progress) return;
   if (!m_spot.Stage(*m_ctx.worldMap)) return;
-  data::cPlayStatus& p = *m_ctx.progress;
+  cGameProgress& p = *m_ctx.progress;
   const data::cMapLink& link = *m_spot.Link(*m_ctx.worldMap);
   const bool cleared = StoryCleared(p, link.m_nStage);
-  if (p.Field(PF_RETURNED)) {
+  if (p.m_nReturnedToMap) {
     // Back from a stage given up: the hero stands where he was before it.
-    p.Field(PF_RETURNED) = 0;
+    p.m_nReturnedToMap = 0;
     if (!cleared) {
-      m_nX = std::clamp(p.Field(PF_BEFORE_X), 0, std::max(0, m_ctx.worldMap->m_nWidth - 1));
-      m_nY = std::clamp(p.Field(PF_BEFORE_Y), 0, std::max(0, m_ctx.worldMap->m_nHeight - 1));
+      m_nX = std::clamp(p.m_nBeforeX, 0, std::max(0, m_ctx.worldMap->m_nWidth - 1));
+      m_nY = std::clamp(p.m_nBeforeY, 0, std::max(0, m_ctx.worldMap->m_nHeight - 1));
       m_nLastX = m_nX, m_nLastY = m_nY;
       Locate();
       Prepare();
@@ -274,7 +274,7 @@ void cWorldMapScene::PhaseWalk() {
     }
     if (!m_box && (pad.m_nButtons & BTN_THIRD) && m_manager.m_nRankingMode) {
       PlaySystemSound(SE_TOGGLE);
-      m_ctx.progress->Field(PF_RANKING_SHOWN) = !m_ctx.progress->Field(PF_RANKING_SHOWN);
+      m_ctx.progress->m_nRankingShown = !m_ctx.progress->m_nRankingShown;
     }
   }
   if (!m_box && (pad.m_nButtons & BTN_CANCEL)) {
@@ -328,25 +328,25 @@ void cWorldMapScene::PhaseBox() {
 
 void cWorldMapScene::EnterStage() {
   const data::cMapLink& link = *m_spot.Link(*m_ctx.worldMap);
-  data::cPlayStatus& p = *m_ctx.progress;
+  cGameProgress& p = *m_ctx.progress;
   const data::cSystemData* sys = m_ctx.system;
-  p.Field(PF_FACING) = m_nFacing;
-  p.Field(PF_BEFORE_X) = m_nLastX;
-  p.Field(PF_BEFORE_Y) = m_nLastY;
-  p.Field(PF_MAP_ENTRY) = m_spot.point;
-  p.m_strStagePath = EntryStagePath(link);
+  p.m_nMapFacing = m_nFacing;
+  p.m_nBeforeX = m_nLastX;
+  p.m_nBeforeY = m_nLastY;
+  p.SetStageFile(EntryStagePath(link));
+  p.m_nMapEnd = link.m_nEnd;
   p.m_strStageName = link.m_strName;
-  p.Field(PF_HAS_PARAMS) = link.m_nStartSwitch;
-  p.Field(PF_PARAM1) = link.m_nStartValue1;
-  p.Field(PF_PARAM2) = link.m_nStartValue2;
-  p.Field(PF_STAGE) = link.m_nStage;
-  p.Field(PF_PART) = 1;
+  p.m_nHasParams = link.m_nStartSwitch;
+  p.m_nParam1 = link.m_nStartValue1;
+  p.m_nParam2 = link.m_nStartValue2;
+  p.m_nStage = link.m_nStage;
+  p.m_nPart = 1;
   if (sys && UnlimitedLives(*sys, MODE_STORY))
-    p.Field(PF_START_LIVES) = kUnlimited;
+    p.m_nStartLives = kUnlimited;
   else if (m_ctx.Field(data::SYS_STORY_LIVES_CARRY))
-    p.Field(PF_START_LIVES) = std::min(kUnlimited - 1, std::max(0, p.Field(PF_LIVES)) + 1);
+    p.m_nStartLives = std::min(kUnlimited - 1, std::max(0, p.m_nLives) + 1);
   else
-    p.Field(PF_START_LIVES) = sys ? StartLives(*sys, MODE_STORY) : 0;
+    p.m_nStartLives = sys ? StartLives(*sys, MODE_STORY) : 0;
   LeaveTo(core::SCENE_GAME);
 }
 
@@ -402,7 +402,7 @@ void cWorldMapScene::Draw() {
     const int second = (m_nFrame % kHeroCycle) >= kHeroSecondFrame ? kCell : 0;
     gfx::DDBlt(back, kHeroX, kHeroY, kCell, kCell, accessory, pic.x + second, pic.y, gfx::DDBLT_KEYSRC);
     if (m_ctx.Field(data::SYS_MAP_SHOWS_LIVES) && m_ctx.progress && m_ctx.font) {
-      const int lives = m_ctx.progress->Field(PF_LIVES);
+      const int lives = m_ctx.progress->m_nLives;
       const std::string text = lives >= kUnlimited ? platform::Utf8ToCp932("∞") : core::Format("%d", lives);
       int w = 0, h = 0;
       m_ctx.font->Measure(text, w, h);
@@ -478,7 +478,7 @@ void cMapMenuScene::PhaseMenu() {
     const int entry = m_aShown[static_cast<std::size_t>(std::clamp(c.row, 0, static_cast<int>(m_aShown.size()) - 1))];
     m_ctx.menus->PushMenu(false);
     m_nPhase = entry + PH_SAVE;
-    data::cPlayStatus* p = m_ctx.progress;
+    cGameProgress* p = m_ctx.progress;
     if (entry == MAPMENU_SAVE) {
       m_aSlots = ReadSlotList(m_ctx);
       if (m_aSlots.empty()) {
@@ -486,17 +486,17 @@ void cMapMenuScene::PhaseMenu() {
         BackToMenu();
       } else {
         m_slotScroll = {};
-        m_slotScroll.index = p ? p->Field(PF_SLOT) : 0;
+        m_slotScroll.index = p ? p->m_nSaveSlot : 0;
         ClampList(m_slotScroll, kSlotListRows, static_cast<int>(m_aSlots.size()));
       }
     } else if (entry == MAPMENU_AUTO_SAVE) {
-      const bool noSlot = !p || p->Field(PF_SLOT) < 0 || p->Field(PF_SLOT) >= SaveSlotCount(m_ctx);
+      const bool noSlot = !p || p->m_nSaveSlot < 0 || p->m_nSaveSlot >= SaveSlotCount(m_ctx);
       if (noSlot)
         m_box = std::make_unique<cNoticeBox>(m_ctx.Look(), SystemText(m_ctx.Texts(), kTextFirstSave), kMenuCentre,
                                              kFirstSaveY);
       else
         m_box = MakeYesNoBox(m_ctx.Look(), m_ctx.Texts(), kTextAutoSave, kMenuCentre, kAutoSaveY,
-                             p->Field(PF_AUTO_SAVE) ? 0 : 1);
+                             p->m_nAutoSave ? 0 : 1);
     } else if (entry == MAPMENU_TITLE) {
       m_box = MakeYesNoBox(m_ctx.Look(), m_ctx.Texts(), kTextToTitle, kMenuCentre, kTitleBoxY, 0);
     }
@@ -542,12 +542,12 @@ void cMapMenuScene::PhaseAutoSave() {
   }
   const eDialogResult r = m_box->Frame(*m_ctx.pad, nullptr);
   if (r == DLG_CHOSEN && dynamic_cast<cChoiceBox*>(m_box.get()) && m_ctx.progress) {
-    data::cPlayStatus& p = *m_ctx.progress;
+    cGameProgress& p = *m_ctx.progress;
     if (m_box->Choice() == 0) {
-      p.Field(PF_AUTO_SAVE) = 1;
-      if (WriteStorySave(m_ctx, p.Field(PF_SLOT), p)) PlaySystemSound(SE_SAVED);
+      p.m_nAutoSave = 1;
+      if (WriteStorySave(m_ctx, p.m_nSaveSlot, p)) PlaySystemSound(SE_SAVED);
     } else {
-      p.Field(PF_AUTO_SAVE) = 0;
+      p.m_nAutoSave = 0;
     }
   }
   if (r != DLG_OPEN) BackToMenu();
@@ -586,7 +586,7 @@ void cMapMenuScene::Draw() {
   if (m_ctx.Field(data::SYS_MAP_MENU_TOTAL_SCORE) && m_ctx.progress)
     DrawCentred(m_ctx.font, back, kMenuCentre, kTotalScoreY,
                 core::Format("%s%d", SystemText(m_ctx.Texts(), kTextTotalScore).c_str(),
-                             m_ctx.progress->Field(PF_TOTAL_SCORE)));
+                             m_ctx.progress->m_nTotalScore));
   if (m_nPhase == PH_SAVE) DrawSlotList(m_ctx, back, kSaveListX, kSaveListY, m_aSlots, m_slotScroll, m_nFrame);
   if (m_box) m_box->Paint(back);
 }

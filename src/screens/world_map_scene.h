@@ -27,15 +27,15 @@ struct cMapSpot {
 };
 
 // The event at (x, y) and its active entry (point -1: none there or none active).
-cMapSpot FindSpot(const data::cWorldMap& map, const data::cPlayStatus& progress, int x, int y);
+cMapSpot FindSpot(const data::cWorldMap& map, const cGameProgress& progress, int x, int y);
 // Whether the entry's conditions hold for the run.
-bool EntryHolds(const data::cMapLink& link, const data::cPlayStatus& progress);
+bool EntryHolds(const data::cMapLink& link, const cGameProgress& progress);
 // The entry's stage file as a project path (a bare name lies in data\stg4).
 std::string EntryStagePath(const data::cMapLink& link);
 // The best score of the map stage of `link` (0 without a record), and the sum
 // over the records that still match an entry of the map.
-int EntryBestScore(const data::cPlayStatus& progress, const data::cMapLink& link);
-int MapTotalScore(const data::cWorldMap& map, const data::cPlayStatus& progress);
+int EntryBestScore(const cGameProgress& progress, const data::cMapLink& link);
+int MapTotalScore(const data::cWorldMap& map, const cGameProgress& progress);
 
 class cWorldMapScene final : public core::cPhasedScene {
  public:

@@ -16,6 +16,10 @@
 
 namespace m4::stage {
 
+namespace {
+constexpr int kConfirmSound = 1;  // the system sound of a confirmed choice
+}  // namespace
+
 cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
   m_aPhase = {&cGameScene::FadeIn,       &cGameScene::PhaseReady,    &cGameScene::PhasePlay,
               &cGameScene::PhasePause,   &cGameScene::PhaseStageEnd, &cGameScene::PhaseRetryMenu,
@@ -119,7 +123,9 @@ void cGameScene::Begin() {
     m_nQuitRequest = 1;
     return;
   }
-  if (!again) {
+  if (!again && m_run.newRun) {
+    m_run.newRun(*this);
+  } else if (!again) {
     // A new run: its lives, one of which this entry takes (direct play counts none).
     m_world.m_nLives = m_source.lives;
     if (!m_source.directPlay && m_world.m_nLives != kUnlimitedLives && m_world.m_nLives > 0) --m_world.m_nLives;
@@ -147,6 +153,7 @@ void cGameScene::FadeOut() {
   m_manager.m_nPreviousKind = core::SCENE_GAME;
   m_manager.m_nFrameRate = 60;
   m_nPhase = -1;
+  if (m_run.fadedOut) m_run.fadedOut(*this);
 }
 
 // Start captions: none in the editor's test play of a stage; otherwise the
@@ -163,38 +170,82 @@ void cGameScene::PhaseReady() {
   EnterPhase(GS_PLAY);
 }
 
-// The pause menu itself is drawn by the run-flow screens; here the key that
-// opened it closes it again.
-void cGameScene::PhasePause() {
-  DrawStage(false, true, false, true);
-  if (m_nSubState++ == 0) return;
-  if (m_bPauseKey) {
-    m_nInputConsumed = 1;
-    m_nPhase = m_nSavedPhase;
-    m_nSubState = m_nSavedSubState;
-  }
-}
-
-void cGameScene::PhaseStageEnd() {
-  DrawStage(false, true, false, true);
-  if (++m_nSubState >= kStageEndFrames) {
-    m_nReturnKind = m_source.directPlay ? core::SCENE_GAME : core::SCENE_WORLDMAP;
-    EnterPhase(GS_FADE_OUT);
-  }
-}
-
-// Until the retry menu exists a death with lives left retries the stage.
-void cGameScene::PhaseRetryMenu() {
-  DrawStage(false, true, false, true);
+void cGameScene::Retry() {
   SetStage(true, false);
   EnterPhase(GS_READY);
 }
 
+void cGameScene::LeaveTo(int kind) {
+  m_nReturnKind = kind;
+  EnterPhase(GS_FADE_OUT);
+}
+
+// The pause menu is the run's; without one the key that opened it closes it.
+void cGameScene::PhasePause() {
+  DrawStage(false, true, false, true);
+  int choice = kNoChoice;
+  if (m_run.pauseFrame) {
+    choice = m_run.pauseFrame(*this);
+  } else if (m_nSubState++ > 0 && m_bPauseKey) {
+    choice = PAUSE_CONTINUE;
+  }
+  switch (choice) {
+    case PAUSE_CONTINUE:
+      m_nInputConsumed = 1;
+      m_nPhase = m_nSavedPhase;
+      m_nSubState = m_nSavedSubState;
+      break;
+    case PAUSE_RETRY: Retry(); break;
+    case PAUSE_TO_MAP: LeaveTo(core::SCENE_WORLDMAP); break;
+    case PAUSE_QUIT:
+      if (m_source.directPlay && m_run.quit) {
+        m_run.quit(*this);
+        m_nQuitRequest = 1;
+      } else {
+        LeaveTo(core::SCENE_TITLE);
+      }
+      break;
+    default: break;
+  }
+}
+
+// The result picture fades in; confirm (or the stage's automatic end once it
+// is in) moves on to the scene the run chooses.
+void cGameScene::PhaseStageEnd() {
+  DrawStage(false, true, false, true);
+  if (!m_run.afterClear) {
+    if (++m_nSubState >= kStageEndFrames) LeaveTo(m_source.directPlay ? core::SCENE_GAME : core::SCENE_WORLDMAP);
+    return;
+  }
+  const data::cStage* stage = m_world.m_pStage;
+  const bool autoEnd = stage && stage->Field(STG_AUTO_END) != 0;
+  if (stage && stage->Field(STG_RESULT_PICTURE) == 0) m_nResultCounter = kResultShown;
+  if (m_nResultCounter < kResultShown) m_nResultCounter = std::min(kResultShown, m_nResultCounter + kResultStep);
+  if (m_run.drawStageEnd) m_run.drawStageEnd(*this);
+  ++m_nSubState;
+  if (m_nResultCounter < kResultShown) return;
+  if (autoEnd || (m_nSubState > 1 && m_bConfirmKey)) {
+    if (!autoEnd) m_world.PlaySound(kConfirmSound);
+    const int kind = m_run.afterClear(*this);
+    if (kind == core::SCENE_GAME && m_nPhase != GS_STAGE_END) return;  // the hook went on with the next part
+    LeaveTo(kind);
+  }
+}
+
+// After a death with lives left: retry or give up; there is no cancel.
+void cGameScene::PhaseRetryMenu() {
+  DrawStage(false, true, false, true);
+  const int choice = m_run.retryFrame ? m_run.retryFrame(*this) : RETRY_AGAIN;
+  if (choice == RETRY_AGAIN) Retry();
+  if (choice == RETRY_TO_MAP) LeaveTo(core::SCENE_WORLDMAP);
+}
+
 void cGameScene::PhaseGameOver() {
   DrawStage(false, true, false, true);
+  if (m_run.drawGameOver) m_run.drawGameOver(*this);
   if (m_nSubState++ > 0 && m_bConfirmKey) {
-    m_nReturnKind = core::SCENE_TITLE;
-    EnterPhase(GS_FADE_OUT);
+    if (m_run.afterClear) m_world.PlaySound(kConfirmSound);
+    LeaveTo(core::SCENE_TITLE);
   }
 }
 
@@ -209,7 +260,9 @@ void cGameScene::StageEnd() {
   m_world.PlaySound(14);
   m_anRankPos.fill(-1);
   m_nRanked = 0;
+  m_nResultCounter = 0;
   EnterPhase(GS_STAGE_END);
+  if (m_run.stageCleared) m_run.stageCleared(*this);
 }
 
 void cGameScene::HeroDeath() {
@@ -222,6 +275,7 @@ void cGameScene::HeroDeath() {
 }
 
 bool cGameScene::TakeLife() {
+  if (m_run.takeLife) return m_run.takeLife(*this);
   if (m_source.directPlay || m_world.m_nLives == kUnlimitedLives) return true;
   if (m_world.m_nLives <= 0) return false;
   --m_world.m_nLives;
@@ -233,7 +287,12 @@ void cGameScene::SettleHeroDeath() {
   m_bDeathSettled = true;
   if (!TakeLife()) {
     EnterPhase(GS_GAME_OVER);
-  } else if (m_manager.m_nGameMode == 0 && m_world.Switch(data::SYS_STORY_RETRY_MENU)) {
+    return;
+  }
+  if (m_run.afterDeath) m_run.afterDeath(*this);
+  const bool retryMenu = m_run.offerRetryMenu ? m_run.offerRetryMenu(*this)
+                                              : m_manager.m_nGameMode == 0 && m_world.Switch(data::SYS_STORY_RETRY_MENU);
+  if (retryMenu) {
     EnterPhase(GS_RETRY_MENU);
   } else {
     SetStage(true, false);

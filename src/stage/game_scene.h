@@ -63,6 +63,51 @@ struct cGameSceneSource {
   int lives = kUnlimitedLives;
 };
 
+// Stage fields that the run around the stage reads.
+enum eRunStageField : int {
+  STG_CARRY_IN = 28,           // carried hero values given back at set-up, death resets applied
+  STG_CARRY_OUT = 29,          // the hero's values handed on when the stage is cleared
+  STG_AUTO_END = 31,           // the stage end goes on by itself, reading no key
+  STG_RESULT_PICTURE = 34,     // the result picture fades in at the stage end
+  STG_GAME_OVER_PICTURE = 35,  // the game-over picture is shown
+};
+
+// The pause menu's entries, in their order.
+enum ePauseChoice : int { PAUSE_QUIT = 0, PAUSE_CONTINUE = 1, PAUSE_RETRY = 2, PAUSE_TO_MAP = 3, kPauseEntries = 4 };
+// The retry menu's entries.
+enum eRetryChoice : int { RETRY_AGAIN = 0, RETRY_TO_MAP = 1 };
+inline constexpr int kNoChoice = -1;
+// The result picture fades in by this step per frame; the stage end waits for the top.
+inline constexpr int kResultStep = 4;
+inline constexpr int kResultShown = 200;
+
+class cGameScene;
+class cHero;
+
+// The run around the stage: what its turning points do and what the menus show
+// and choose. The screens install them when they make the scene; an unset hook
+// leaves the stage's own behaviour (a new run takes a life from the source's
+// lives, the pause key closes the pause menu, a death retries at once, a clear
+// or a game over fades out).
+struct cRunHooks {
+  std::function<void(cGameScene&)> newRun;                // entered from another scene
+  std::function<void(cGameScene&)> stageSetUp;            // SetStage: the working stage is restored
+  std::function<void(cGameScene&, cHero&)> heroCreated;   // SetStage: the hero exists
+  std::function<void(cGameScene&)> stageReady;            // SetStage is done
+  std::function<bool(cGameScene&)> takeLife;              // a death; false: game over
+  std::function<void(cGameScene&)> afterDeath;            // a death with a life left
+  std::function<bool(cGameScene&)> offerRetryMenu;        // after afterDeath
+  std::function<void(cGameScene&)> stageCleared;          // the stage has just ended
+  std::function<void(cGameScene&)> pauseOpened;
+  std::function<int(cGameScene&)> pauseFrame;             // ePauseChoice or kNoChoice
+  std::function<int(cGameScene&)> retryFrame;             // eRetryChoice or kNoChoice
+  std::function<int(cGameScene&)> afterClear;             // the scene kind after a clear
+  std::function<void(cGameScene&)> drawStageEnd;         // over the stage, every stage-end frame
+  std::function<void(cGameScene&)> drawGameOver;
+  std::function<void(cGameScene&)> quit;                  // "しゅうりょう" in direct play
+  std::function<void(cGameScene&)> fadedOut;              // the scene left towards ReturnKind()
+};
+
 // Outcome of one step of the sub-step loop.
 enum eLoopResult : int {
   LOOP_GO = 0,
@@ -117,6 +162,17 @@ class cGameScene final : public core::cScene {
   bool m_bPauseKey = false;
   // The confirm key went down this frame (game-over caption).
   bool m_bConfirmKey = false;
+  // The pad words that went down this frame (menus).
+  uint32_t m_nInputNow = 0;
+  cRunHooks m_run;
+  // Where the stage-end presentation stands (0..kResultShown).
+  int ResultCounter() const { return m_nResultCounter; }
+  // The menus mark a key press as used, so that play ignores it until released.
+  void ConsumeInput() { m_nInputConsumed = 1; }
+  // Sets the stage up again for a retry and shows the start caption.
+  void Retry();
+  // Fades out towards `kind`.
+  void LeaveTo(int kind);
   // Called at the start of every Frame() and at its end, after the frame's
   // update and draw (the stage runner's input and trace).
   std::function<void(cGameScene&)> m_beforeFrame;
@@ -210,6 +266,7 @@ class cGameScene final : public core::cScene {
   int m_nRanked = 0, m_nResultOption = 0;
   int m_nReturnKind = 0;
   int m_nFadeCount = 0;
+  int m_nResultCounter = 0;
   long long m_nDraws = 0;
   int m_nHeroDeaths = 0;
   bool m_bDeathSettled = false;

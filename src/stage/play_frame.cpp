@@ -41,6 +41,7 @@ void cGameScene::PlayFrame() {
     m_nSavedPhase = m_nPhase;
     m_nSavedSubState = m_nSubState;
     EnterPhase(GS_PAUSE);
+    if (m_run.pauseOpened) m_run.pauseOpened(*this);
     return;
   }
   ++m_nFrameCounter;

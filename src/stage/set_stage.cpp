@@ -225,6 +225,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_world.m_pStage = &stage;
   if (m_source.projectSwitches) m_world.LoadSwitchesFrom(m_world.System());
   if (bLoadStage) RestoreWorkingStage();
+  if (m_run.stageSetUp) m_run.stageSetUp(*this);
 
   m_nSeed = m_source.seedFixed ? m_source.seed : platform::timeGetTime();
   m_world.m_random.Seed(m_nSeed);
@@ -233,6 +234,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
 
   m_world.m_phys = cPhysics::From(stage);
   m_world.m_nStageEndRequest = 0;
+  m_world.m_clearRequest = cClearRequest();
   m_world.m_nPendingStatus = 0;
   m_world.m_nStageScore = 0;
   m_world.m_nBlockItemCooldown = 0;
@@ -244,6 +246,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   SetUpScrollAxes();
   if (!BuildBlockMap()) return;
   CreateHero();
+  if (cHero* hero = m_world.Hero(); hero && m_run.heroCreated) m_run.heroCreated(*this, *hero);
   // Centred on the hero by the same rule the camera follows it with.
   if (cHero* hero = m_world.Hero()) {
     m_world.m_scroll[0].Follow(hero->m_dX, hero->Width());
@@ -284,6 +287,7 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   StageStartTriggers();
   ActivationPass();
   m_nResultOption = stage.Field(data::STG_RESULT_OPTION);
+  if (m_run.stageReady) m_run.stageReady(*this);
   core::Trace("Out SetStage");
 }
 

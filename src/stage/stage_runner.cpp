@@ -228,21 +228,95 @@ bool cStageTrace::Open(const std::filesystem::path& path, std::string& error) {
   return m_file != nullptr;
 }
 
-void cStageTrace::Attach(cGameScene& scene) {
-  scene.World().m_bTrackVariables = true;
-  // Every box asked for during a frame goes into that frame's log too.
-  cStageWorld* world = &scene.World();
-  core::SetBoxObserver([world](const std::string& caption, const std::string& text) {
-    world->m_frameLog.push_back("box " + caption + ": " + text);
+namespace {
+// The trace's names of the scene kinds.
+constexpr const char* kSceneNames[] = {"title", "map", "map_menu", "challenge", "stage", "option"};
+constexpr int kStageKind = 4;
+}  // namespace
+
+std::string cStageTrace::SceneAndRun(const char* scene) const {
+  std::string out = ",\"scene\":\"";
+  out += scene;
+  out += "\",\"run\":";
+  const std::string run = m_run ? m_run() : std::string();
+  out += run.empty() ? "null" : run;
+  return out;
+}
+
+void cStageTrace::Write(const std::string& line) {
+  if (!m_file) return;
+  std::fwrite(line.data(), 1, line.size(), m_file);
+  std::fputc('\n', m_file);
+  std::fflush(m_file);
+}
+
+void cStageTrace::TraceWholeRun(std::function<cStageWorld*()> world) {
+  m_bWholeRun = true;
+  m_world = std::move(world);
+  // Boxes go to the frame that asked for them: the stage's log while a game
+  // scene lives, the trace's own otherwise.
+  core::SetBoxObserver([this](const std::string& caption, const std::string& text) {
+    std::string entry = "box " + caption + ": " + text;
+    if (cStageWorld* w = m_world ? m_world() : nullptr)
+      w->m_frameLog.push_back(std::move(entry));
+    else
+      m_log.push_back(std::move(entry));
   });
   m_bBoxes = true;
+}
+
+void cStageTrace::SceneFramed(int kind) {
+  if (!m_bWholeRun) return;
+  ++m_nRunFrames;
+  if (m_bStageLine) {
+    m_bStageLine = false;
+    m_sounds.clear();
+    m_log.clear();
+    return;
+  }
+  std::string out = "{\"frame\":";
+  Int(out, m_nRunFrames);
+  const char* name = kind >= 0 && kind < static_cast<int>(std::size(kSceneNames)) ? kSceneNames[kind] : "none";
+  out += SceneAndRun(name);
+  out += ",\"sounds\":[";
+  for (size_t i = 0; i < m_sounds.size(); ++i) {
+    if (i) out += ',';
+    Int(out, m_sounds[i]);
+  }
+  out += "],\"log\":[";
+  for (size_t i = 0; i < m_log.size(); ++i) {
+    if (i) out += ',';
+    Str(out, m_log[i]);
+  }
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, HashBackBuffer());
+  out += "],\"hash\":\"";
+  out += hash;
+  out += "\"}";
+  m_sounds.clear();
+  m_log.clear();
+  Write(out);
+}
+
+void cStageTrace::Attach(cGameScene& scene) {
+  scene.World().m_bTrackVariables = true;
+  if (!m_bWholeRun) {
+    // Every box asked for during a frame goes into that frame's log too.
+    cStageWorld* world = &scene.World();
+    core::SetBoxObserver([world](const std::string& caption, const std::string& text) {
+      world->m_frameLog.push_back("box " + caption + ": " + text);
+    });
+    m_bBoxes = true;
+  }
   scene.m_afterFrame = [this](cGameScene& s) {
     ++m_nFrames;
-    if (!m_file) return;
-    const std::string line = TraceLine(s, m_nFrames, HashBackBuffer(), m_music ? m_music() : std::nullopt);
-    std::fwrite(line.data(), 1, line.size(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
+    const long long frame = m_bWholeRun ? m_nRunFrames + 1 : m_nFrames;
+    std::string line = TraceLine(s, frame, HashBackBuffer(), m_music ? m_music() : std::nullopt);
+    line.pop_back();  // the closing brace: the scene and the run come last
+    line += SceneAndRun(kSceneNames[kStageKind]);
+    line += '}';
+    m_bStageLine = true;
+    Write(line);
   };
 }
 

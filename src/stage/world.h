@@ -132,6 +132,20 @@ struct cWorldHooks {
   std::function<void(int, double, double)> hitEffect;
 };
 
+// What the last "ステージクリア" asked the run for: how it goes on (0 the next
+// stage, 1 the part `number`, 2 the file `path`, 3 the world is cleared), where
+// the hero stands on the world map afterwards and where the next stage puts it.
+struct cClearRequest {
+  bool made = false;
+  int kind = 0;
+  int number = 0;
+  std::string path;
+  bool mapMove = false;
+  int mapX = 0, mapY = 0;
+  bool entryOverride = false;
+  int entryX = 0, entryY = 0, entryFacing = 0;  // facing: 0 left, 1 right
+};
+
 class cStageWorld {
  public:
   cStageWorld();
@@ -235,6 +249,7 @@ class cStageWorld {
   input::cPadHistory m_input;
   int m_nPendingStatus = 0;
   int m_nStageEndRequest = 0;
+  cClearRequest m_clearRequest;  // emptied at set-up
   int m_nStageScore = 0;
   // The stage timer in seconds; it does not run (and reads 999) without a time limit.
   int m_nTimeLeft = 999;

@@ -67,7 +67,7 @@ struct ScreensTest : ::testing::Test {
     };
     manager.SetClock(&clock);
     manager.m_nFadeLength = 1;
-    manager.SetFactory(SceneFactory({}, [this] { return ctx; }));
+    manager.SetFactory(SceneFactory({}, nullptr, [this] { return ctx; }));
   }
 
   // One frame with these keys held; the pad is clear again afterwards.
@@ -103,7 +103,7 @@ struct ScreensTest : ::testing::Test {
   data::cWorldMap map;
   input::cInputState pad;
   cMenuStack menus;
-  data::cPlayStatus progress;
+  cGameProgress progress;
   std::vector<std::string> loads;
   cScreenContext ctx;
   platform::cVirtualClock clock;
@@ -121,9 +121,9 @@ TEST_F(ScreensTest, TitleWithOneEntryCannotMoveAndStartsWithoutSlots) {
   Press(0, BTN_CONFIRM);
   EXPECT_EQ(RunUntilLeft(), core::SCENE_WORLDMAP);
   EXPECT_EQ(manager.m_nPreviousKind, core::SCENE_TITLE);
-  EXPECT_EQ(progress.Field(PF_SLOT), kNoSlot);
-  EXPECT_EQ(progress.Field(PF_LIVES), 2);  // story start lives 3, one is in play
-  EXPECT_EQ(progress.Field(PF_START_LIVES), 3);
+  EXPECT_EQ(progress.m_nSaveSlot, kNoSlot);
+  EXPECT_EQ(progress.m_nLives, 2);  // story start lives 3, one is in play
+  EXPECT_EQ(progress.m_nStartLives, 3);
 }
 
 TEST_F(ScreensTest, TitleRemembersTheChosenEntryAndOpensTheChallengeList) {
@@ -140,9 +140,9 @@ TEST_F(ScreensTest, TitleRemembersTheChosenEntryAndOpensTheChallengeList) {
 
 TEST_F(ScreensTest, SlotsSaveContinueAndKeepADamagedFile) {
   // Slot 1 holds a save on map cell (4, 2); slot 2 a damaged file.
-  data::cPlayStatus saved;
+  cGameProgress saved;
   StartNewStory(saved, system, map);
-  saved.Field(PF_MAP_X) = 4, saved.Field(PF_MAP_Y) = 2, saved.Field(PF_LIVES) = 7;
+  saved.m_nMapX = 4, saved.m_nMapY = 2, saved.m_nLives = 7;
   ASSERT_TRUE(WriteStorySave(ctx, 0, saved));
   const std::string damaged = "\x88\x03\x00\x00garbage";
   dir.Write("user_data/story/Story02.dat", damaged);
@@ -171,8 +171,8 @@ TEST_F(ScreensTest, SlotsSaveContinueAndKeepADamagedFile) {
   Press(DIR_DOWN);
   Press(0, BTN_CONFIRM);
   EXPECT_EQ(RunUntilLeft(), core::SCENE_WORLDMAP);
-  EXPECT_EQ(progress.Field(PF_SLOT), 1);
-  EXPECT_EQ(progress.Field(PF_AUTO_SAVE), 1);
+  EXPECT_EQ(progress.m_nSaveSlot, 1);
+  EXPECT_EQ(progress.m_nAutoSave, 1);
 
   // Continue slot 1: the saved run comes back.
   manager.m_nTitleChoice = TITLE_CONTINUE;
@@ -180,9 +180,9 @@ TEST_F(ScreensTest, SlotsSaveContinueAndKeepADamagedFile) {
   Press(0, BTN_CONFIRM);
   Press(0, BTN_CONFIRM);
   EXPECT_EQ(RunUntilLeft(), core::SCENE_WORLDMAP);
-  EXPECT_EQ(progress.Field(PF_MAP_X), 4);
-  EXPECT_EQ(progress.Field(PF_LIVES), 7);
-  EXPECT_EQ(progress.Field(PF_SLOT), 0);
+  EXPECT_EQ(progress.m_nMapX, 4);
+  EXPECT_EQ(progress.m_nLives, 7);
+  EXPECT_EQ(progress.m_nSaveSlot, 0);
 }
 
 TEST_F(ScreensTest, WorldMapWalksStopsAtWallsAndStepsBackFromARefusedStage) {
@@ -218,18 +218,18 @@ TEST_F(ScreensTest, WorldMapWalksStopsAtWallsAndStepsBackFromARefusedStage) {
   Press(DIR_UP);
   Press(0, BTN_CONFIRM);
   EXPECT_EQ(RunUntilLeft(), core::SCENE_GAME);
-  EXPECT_EQ(progress.Field(PF_STAGE), 1);
-  EXPECT_EQ(progress.Field(PF_PART), 1);
-  EXPECT_EQ(progress.m_strStagePath, "data\\stg4\\s1");
-  EXPECT_EQ(std::make_pair(progress.Field(PF_BEFORE_X), progress.Field(PF_BEFORE_Y)), std::make_pair(2, 1));
-  EXPECT_EQ(std::make_pair(progress.Field(PF_MAP_X), progress.Field(PF_MAP_Y)), std::make_pair(2, 0));
-  EXPECT_EQ(progress.Field(PF_START_LIVES), 3);
+  EXPECT_EQ(progress.m_nStage, 1);
+  EXPECT_EQ(progress.m_nPart, 1);
+  EXPECT_EQ(progress.m_strStageFile, "data\\stg4\\s1");
+  EXPECT_EQ(std::make_pair(progress.m_nBeforeX, progress.m_nBeforeY), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(progress.m_nMapX, progress.m_nMapY), std::make_pair(2, 0));
+  EXPECT_EQ(progress.m_nStartLives, 3);
 }
 
 TEST_F(ScreensTest, WorldMapStaysWhenAStageFileIsMissingAndAutoSavesAfterAStage) {
   StartNewStory(progress, system, map);
   map.m_Points[0].m_Links[0].m_strStageFile = "missing";
-  progress.Field(PF_MAP_X) = 1;
+  progress.m_nMapX = 1;
   Enter(core::SCENE_WORLDMAP);
   Press(DIR_RIGHT);  // the load fails (the loader has said so): no box, back a step
   auto& scene = Scene<cWorldMapScene>();
@@ -238,11 +238,11 @@ TEST_F(ScreensTest, WorldMapStaysWhenAStageFileIsMissingAndAutoSavesAfterAStage)
   EXPECT_EQ(manager.m_nCurrentKind, core::SCENE_WORLDMAP);
 
   // Back from a cleared stage with auto-save on: the slot is written.
-  progress.Field(PF_SLOT) = 2;
-  progress.Field(PF_AUTO_SAVE) = 1;
+  progress.m_nSaveSlot = 2;
+  progress.m_nAutoSave = 1;
   progress.m_Cleared[1] = 1;
   Enter(core::SCENE_WORLDMAP, core::SCENE_GAME);
-  data::cPlayStatus onDisk;
+  cGameProgress onDisk;
   ASSERT_TRUE(LoadStorySave(ctx, 2, onDisk));
   EXPECT_EQ(onDisk.m_Cleared[1], 1);
 }
@@ -254,7 +254,7 @@ TEST_F(ScreensTest, MapMenuSavesAsksForAFirstSaveAndGoesToTheTitle) {
   Press(DIR_DOWN);
   Press(0, BTN_CONFIRM);
   Press(0, BTN_CONFIRM);
-  EXPECT_EQ(progress.Field(PF_AUTO_SAVE), 0);
+  EXPECT_EQ(progress.m_nAutoSave, 0);
   EXPECT_EQ(menus.Depth(), 1u);
   // Save into slot 3.
   Press(DIR_UP);
@@ -262,16 +262,17 @@ TEST_F(ScreensTest, MapMenuSavesAsksForAFirstSaveAndGoesToTheTitle) {
   Press(DIR_DOWN), Press(DIR_DOWN);
   Press(0, BTN_CONFIRM);
   Press(0, BTN_CONFIRM);  // "セーブする"
-  EXPECT_EQ(progress.Field(PF_SLOT), 2);
+  EXPECT_EQ(progress.m_nSaveSlot, 2);
   data::cPlayStatus onDisk;
-  ASSERT_TRUE(LoadStorySave(ctx, 2, onDisk));
+  ASSERT_TRUE(ReadStoryFile(2, onDisk));
   EXPECT_EQ(SaveTime(onDisk).tm_hour, 9);
+  EXPECT_EQ(onDisk.Field(PF_SLOT), 2);
   // A save that cannot be written says so and keeps what was there.
   std::filesystem::create_directories(dir / "user_data/story/Story01.dat");
   Press(DIR_UP), Press(DIR_UP);
   Press(0, BTN_CONFIRM);
   Press(0, BTN_CONFIRM);
-  EXPECT_EQ(progress.Field(PF_SLOT), 2);
+  EXPECT_EQ(progress.m_nSaveSlot, 2);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "user_data/story/Story01.dat"));
   Press(0, BTN_CANCEL);
   // Auto-save on, now that a slot is known; then to the title.
@@ -279,7 +280,7 @@ TEST_F(ScreensTest, MapMenuSavesAsksForAFirstSaveAndGoesToTheTitle) {
   Press(0, BTN_CONFIRM);
   Press(DIR_UP);  // the box opens on the state in force: off
   Press(0, BTN_CONFIRM);
-  EXPECT_EQ(progress.Field(PF_AUTO_SAVE), 1);
+  EXPECT_EQ(progress.m_nAutoSave, 1);
   Press(DIR_DOWN), Press(DIR_DOWN);
   Press(0, BTN_CONFIRM);
   Press(0, BTN_CONFIRM);
@@ -288,7 +289,7 @@ TEST_F(ScreensTest, MapMenuSavesAsksForAFirstSaveAndGoesToTheTitle) {
 
 TEST_F(ScreensTest, ChallengeListOpensScrollsAndRemembersTheRow) {
   system.SetField(data::SYS_CHALLENGE_STAGES, 12);
-  ResetRun(progress, system);
+  progress.Reset(12);
   Enter(core::SCENE_CHALLENGE);
   auto* list = &Scene<cChallengeScene>();
   EXPECT_EQ(list->Rows(), 1);  // one stage opened
@@ -304,9 +305,9 @@ TEST_F(ScreensTest, ChallengeListOpensScrollsAndRemembersTheRow) {
   Press(0, BTN_CONFIRM);
   EXPECT_EQ(loads.back(), "data\\stg4\\c12-1.stg4");
   EXPECT_EQ(RunUntilLeft(), core::SCENE_GAME);
-  EXPECT_EQ(progress.Field(PF_STAGE), 12);
-  EXPECT_EQ(progress.Field(PF_CHAINED), 1);
-  EXPECT_EQ(progress.Field(PF_LIVES), 4);
+  EXPECT_EQ(progress.m_nStage, 12);
+  EXPECT_EQ(progress.m_nChained, 1);
+  EXPECT_EQ(progress.m_nLives, 4);
 
   Enter(core::SCENE_CHALLENGE);  // back: the played row under the cursor
   EXPECT_EQ(Scene<cChallengeScene>().Scroll(), (cListScroll{11, 2}));

@@ -1,0 +1,327 @@
+#include "screens/run_flow.h"
+
+#include <algorithm>
+
+#include "core/scene.h"
+#include "data/system_data.h"
+#include "gfx/blit.h"
+#include "gfx/font.h"
+#include "gfx/surface.h"
+#include "input/input_state.h"
+#include "screens/menu.h"
+#include "screens/window_frame.h"
+#include "stage/chara.h"
+#include "stage/game_scene.h"
+
+namespace m4::screens {
+
+namespace {
+
+constexpr int kConfirmButton = 1, kCancelButton = 2;
+constexpr int kSoundExtraLife = 15;
+constexpr int kScreenWidth = 640;
+constexpr int kAccessoryEntry = 50;  // "bmp\\Accessory.bmp"
+constexpr int kBoxCursorX = 64, kBoxCursorY = 0;
+constexpr int kPauseMenuTop = 192;
+constexpr int kRetryMenuTop = 208;
+// System texts of the menus.
+constexpr int kTextPauseFirst = 19;  // 19..22: quit, continue, retry, back to the map
+constexpr int kTextRetry = 23, kTextToMap = 24;
+// The stage's words picture (bitmap-list entry 52): result and game-over rows.
+constexpr int kWordEntry = 52;
+constexpr int kResultX = 256, kResultY = 192, kResultW = 128, kResultH = 32, kResultRow = 80;
+constexpr int kGameOverX = 248, kGameOverY = 224, kGameOverW = 144, kGameOverH = 32, kGameOverRow = 120;
+
+// Per mode (story, challenge, free play; replay plays as free play).
+int ModeIndex(int mode) { return std::clamp(mode, 0, 2); }
+
+int SettingAt(const std::vector<int32_t>& v, int i, int fallback) {
+  return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : fallback;
+}
+
+std::string Text(const data::cSystemData& sys, int n) {
+  return n >= 0 && static_cast<size_t>(n) < sys.m_Texts.size() ? sys.m_Texts[static_cast<size_t>(n)] : std::string();
+}
+
+// The common variables return with the run score after a death in modes that ask for it.
+bool RestoresVariables(const cGameProgress& p, const data::cSystemData& sys) {
+  if (p.m_bDirectPlay) return sys.Field(data::SYS_DIRECT_RESET_VARS) != 0;
+  switch (p.m_nMode) {
+    case MODE_STORY: return sys.Field(data::SYS_STORY_RESET_VARS) != 0;
+    case MODE_CHALLENGE: return sys.Field(data::SYS_CHALLENGE_RESET_VARS) != 0;
+    case MODE_FREE: return sys.Field(data::SYS_FREE_RESET_VARS) != 0;
+    default: return true;  // replay playback always restores them
+  }
+}
+
+bool StageCleared(const cGameProgress& p) {
+  if (p.m_nMode == MODE_CHALLENGE) {
+    const int i = p.m_nStage - 1;
+    return i >= 0 && i < static_cast<int>(p.m_Challenges.size()) && p.m_Challenges[static_cast<size_t>(i)].m_nCleared != 0;
+  }
+  return p.m_nStage >= 0 && p.m_nStage < static_cast<int>(p.m_Cleared.size()) && p.m_Cleared[static_cast<size_t>(p.m_nStage)] != 0;
+}
+
+void Blit(gfx::DDSURFACEDATA* src, int x, int y, int w, int h, int sx, int sy) {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (!back || !src || !src->lpPixels) return;
+  gfx::DDBlt(back, x, y, w, h, src, sx, sy, gfx::DDBLT_KEYSRC);
+}
+
+// The run's state kept beside one game scene.
+struct cFlowState {
+  cRunContext ctx;
+  cStageMenu pause, retry;
+  bool entryPending = false;  // the next set-up puts the hero where the clear order said
+};
+
+gfx::DDSURFACEDATA* Entry(const cRunContext& ctx, int entry) {
+  if (!ctx.surfaces || entry < 0 || static_cast<size_t>(entry) >= ctx.surfaces->size()) return nullptr;
+  return &(*ctx.surfaces)[static_cast<size_t>(entry)];
+}
+
+cWindowStyle Style(const cRunContext& ctx) {
+  cWindowStyle style;
+  style.picture = Entry(ctx, kSurfaceWindow);
+  style.font = ctx.font;
+  return style;
+}
+
+void SyncLives(stage::cGameScene& scene, const cGameProgress& p) { scene.World().m_nLives = p.m_nLives; }
+
+// The clear order of the command into the run, its numbers checked.
+void TakeClearOrder(cGameProgress& p, const stage::cClearRequest& r) {
+  p.m_clear = cClearOrder();
+  if (!r.made) return;
+  p.m_clear.kind = (r.kind >= CLEAR_NEXT && r.kind <= CLEAR_WORLD) ? r.kind : CLEAR_NEXT;
+  p.m_clear.number = r.number;
+  if (p.m_clear.kind == CLEAR_BY_NUMBER && (r.number < 1 || r.number > kMaxParts)) p.m_clear.kind = CLEAR_NEXT;
+  p.m_clear.path = r.path;
+  if (p.m_clear.kind == CLEAR_BY_PATH && r.path.empty()) p.m_clear.kind = CLEAR_NEXT;
+  p.m_clear.mapMove = r.mapMove;
+  p.m_clear.mapX = std::max(0, r.mapX);
+  p.m_clear.mapY = std::max(0, r.mapY);
+  p.m_clear.entryOverride = r.entryOverride;
+  p.m_clear.entryX = r.entryX;
+  p.m_clear.entryY = r.entryY;
+  p.m_clear.entryFacing = r.entryFacing == 1 ? 1 : 0;
+}
+
+}  // namespace
+
+void cStageMenu::Open(std::vector<std::string> texts, std::vector<bool> shown, int cursor) {
+  m_texts = std::move(texts);
+  m_shown = std::move(shown);
+  m_shown.resize(m_texts.size(), false);
+  m_nCursor = Shown(cursor) ? cursor : 0;
+  while (m_nCursor < static_cast<int>(m_shown.size()) && !Shown(m_nCursor)) ++m_nCursor;
+}
+
+int cStageMenu::Step(uint32_t now, bool cancellable) {
+  m_sounds.clear();
+  const int n = static_cast<int>(m_texts.size());
+  auto move = [&](int d) {
+    for (int k = 1; k < n; ++k) {
+      const int c = ((m_nCursor + d * k) % n + n) % n;
+      if (Shown(c)) {
+        if (c != m_nCursor) m_sounds.push_back(SE_CURSOR);
+        m_nCursor = c;
+        return;
+      }
+    }
+  };
+  if (now & input::PadWord(input::DIR_UP, 0)) move(-1);
+  if (now & input::PadWord(input::DIR_DOWN, 0)) move(1);
+  if (now & input::PadWord(0, kConfirmButton)) {
+    if (!Shown(m_nCursor)) return -1;
+    m_sounds.push_back(SE_CONFIRM);
+    return m_nCursor;
+  }
+  if (cancellable && (now & input::PadWord(0, kCancelButton))) {
+    m_sounds.push_back(SE_CANCEL);
+    return kCancelled;
+  }
+  return -1;
+}
+
+void cStageMenu::Draw(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, int centreX, int top) const {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (!back) return;
+  std::vector<std::string> rows;
+  int cursorRow = -1;
+  for (size_t i = 0; i < m_texts.size(); ++i) {
+    if (!m_shown[i]) continue;
+    if (static_cast<int>(i) == m_nCursor) cursorRow = static_cast<int>(rows.size());
+    rows.push_back(m_texts[i]);
+  }
+  const int count = static_cast<int>(rows.size());
+  const int x = TextBoxX(rows, centreX, 0, count, true);
+  DrawTextBox(style, back, x, top, rows, 0, count, true);
+  if (cursorRow >= 0 && accessory && accessory->lpPixels)
+    gfx::DDBlt(back, x, top + cursorRow * kCellDots, kCellDots, kCellDots, accessory, kBoxCursorX, kBoxCursorY,
+               gfx::DDBLT_KEYSRC);
+}
+
+bool PauseEntryShown(const cGameProgress& p, const data::cSystemData& sys, int choice) {
+  switch (choice) {
+    case stage::PAUSE_QUIT:
+    case stage::PAUSE_CONTINUE: return true;
+    case stage::PAUSE_RETRY:
+      if (p.m_nMode == MODE_STORY) return sys.Field(data::SYS_STORY_PAUSE_RETRY) != 0 && StageCleared(p);
+      if (p.m_nMode == MODE_CHALLENGE) return sys.Field(data::SYS_CHALLENGE_PAUSE_RETRY) != 0 && StageCleared(p);
+      return true;
+    case stage::PAUSE_TO_MAP:
+      return p.m_nMode == MODE_STORY && sys.Field(data::SYS_STORY_PAUSE_TO_MAP) != 0 && StageCleared(p);
+    default: return false;
+  }
+}
+
+void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
+  if (!ctx.progress || !ctx.system) return;
+  auto st = std::make_shared<cFlowState>();
+  st->ctx = ctx;
+  cGameProgress& p = *ctx.progress;
+  const data::cSystemData& sys = *ctx.system;
+  stage::cRunHooks& h = scene.m_run;
+
+  h.newRun = [&p, st](stage::cGameScene& s) {
+    p.ResetRunCounters();
+    st->entryPending = false;
+    // Entering the stage takes a life (none in direct play, none left or unlimited).
+    if (!p.m_bDirectPlay && p.m_nLives != kUnlimited && p.m_nLives > 0) --p.m_nLives;
+    SyncLives(s, p);
+  };
+  h.stageSetUp = [&p, st](stage::cGameScene& s) {
+    data::cStage* stage = s.World().m_pStage;
+    if (!stage) return;
+    if (stage->Field(stage::STG_CARRY_IN)) p.GiveBack(*stage);
+    const int hero = stage->FindHero();
+    if (st->entryPending && p.m_clear.entryOverride && hero >= 0) {
+      // A position outside the stage is not taken.
+      data::cCharaDef& e = stage->m_PlacedCharas[static_cast<size_t>(hero)];
+      if (p.m_clear.entryX < stage->Width() && p.m_clear.entryY < stage->Height() && p.m_clear.entryX >= 0 &&
+          p.m_clear.entryY >= 0) {
+        e.m_nX = static_cast<int16_t>(p.m_clear.entryX);
+        e.m_nY = static_cast<int16_t>(p.m_clear.entryY);
+      }
+      e.m_nDirection = static_cast<uint8_t>(p.m_clear.entryFacing);
+    }
+    p.m_nStageMusic = stage->Field(data::STG_MUSIC);
+  };
+  h.heroCreated = [&p, &sys](stage::cGameScene& s, stage::cHero& hero) {
+    if (s.World().m_pStage && s.World().m_pStage->Field(stage::STG_CARRY_IN)) p.GiveBackHpSp(hero, sys.m_CarryOver);
+  };
+  h.stageReady = [&p](stage::cGameScene& s) {
+    if (p.m_nMode != MODE_REPLAY) p.m_nStageScore = 0;
+    p.Snapshot();
+    SyncLives(s, p);
+  };
+  h.takeLife = [&p](stage::cGameScene& s) {
+    const bool left = p.TakeLife();
+    SyncLives(s, p);
+    return left;
+  };
+  h.afterDeath = [&p, &sys](stage::cGameScene& s) {
+    if (s.World().m_pStage && s.World().m_pStage->Field(stage::STG_CARRY_IN)) p.DeathResets(sys.m_DeathReset);
+    p.RestoreRun(false, RestoresVariables(p, sys));
+  };
+  h.offerRetryMenu = [&p, &sys, st](stage::cGameScene&) {
+    if (p.m_nMode != MODE_STORY || !sys.Field(data::SYS_STORY_RETRY_MENU)) return false;
+    st->retry.Open({Text(sys, kTextRetry), Text(sys, kTextToMap)}, {true, true}, stage::RETRY_AGAIN);
+    return true;
+  };
+  h.stageCleared = [&p, &sys](stage::cGameScene& s) {
+    stage::cStageWorld& w = s.World();
+    p.m_nStageScore = w.m_nStageScore;
+    TakeClearOrder(p, w.m_clearRequest);
+    const int step = sys.Field(data::SYS_EXTRA_LIVES) ? sys.Field(data::SYS_EXTRA_LIFE_STEP) : 0;
+    if (p.AddStageScore(step) > 0) w.PlaySound(kSoundExtraLife);
+    SyncLives(s, p);
+  };
+  h.pauseOpened = [&p, &sys, st](stage::cGameScene&) {
+    std::vector<std::string> texts;
+    std::vector<bool> shown;
+    for (int i = 0; i < stage::kPauseEntries; ++i) {
+      texts.push_back(Text(sys, kTextPauseFirst + i));
+      shown.push_back(PauseEntryShown(p, sys, i));
+    }
+    st->pause.Open(std::move(texts), std::move(shown), stage::PAUSE_CONTINUE);
+  };
+  h.pauseFrame = [&p, &sys, st](stage::cGameScene& s) {
+    cStageMenu& m = st->pause;
+    int choice = m.Step(s.m_nInputNow, true);
+    for (int n : m.m_sounds) s.World().PlaySound(n);
+    if (choice == cStageMenu::kCancelled) choice = stage::PAUSE_CONTINUE;
+    if (choice == -1 && s.m_bPauseKey) choice = stage::PAUSE_CONTINUE;
+    m.Draw(Style(st->ctx), Entry(st->ctx, kAccessoryEntry), kScreenWidth / 2, kPauseMenuTop);
+    switch (choice) {
+      case stage::PAUSE_RETRY: p.RestoreRun(true, true); break;
+      case stage::PAUSE_TO_MAP:
+        p.RestoreRun(false, RestoresVariables(p, sys));
+        p.m_nReturnedToMap = 1;
+        break;
+      default: break;
+    }
+    return choice < 0 ? stage::kNoChoice : choice;
+  };
+  h.retryFrame = [&p, st](stage::cGameScene& s) {
+    cStageMenu& m = st->retry;
+    const int choice = m.Step(s.m_nInputNow, false);
+    for (int n : m.m_sounds) s.World().PlaySound(n);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kAccessoryEntry), kScreenWidth / 2, kRetryMenuTop);
+    if (choice == stage::RETRY_TO_MAP) p.m_nReturnedToMap = 1;
+    return choice < 0 ? stage::kNoChoice : choice;
+  };
+  h.afterClear = [&p, &sys, st](stage::cGameScene& s) {
+    stage::cStageWorld& w = s.World();
+    if (w.m_pStage && w.m_pStage->Field(stage::STG_CARRY_OUT)) {
+      if (stage::cHero* hero = w.Hero()) p.HandOn(*hero, w.m_nTimeLeft, p.m_nStageMusic, sys.m_CarryOver);
+    }
+    cClearContext c;
+    c.challengeStages = std::max(0, sys.Field(data::SYS_CHALLENGE_STAGES));
+    c.loadPart = [st](const std::string& file) { return st->ctx.loadStage && st->ctx.loadStage(file, true); };
+    c.saveChallenge = st->ctx.saveChallenge;
+    const cAfterClear next = NextSceneAfterClear(p, c);
+    st->entryPending = !next.partFile.empty();
+    return next.kind;
+  };
+  h.drawStageEnd = [st](stage::cGameScene& s) {
+    const data::cStage* stage = s.World().m_pStage;
+    if (!stage || !stage->Field(stage::STG_RESULT_PICTURE)) return;
+    Blit(Entry(st->ctx, kWordEntry), kResultX, kResultY, kResultW, kResultH, 0, kResultRow);
+  };
+  h.drawGameOver = [st](stage::cGameScene& s) {
+    const data::cStage* stage = s.World().m_pStage;
+    if (!stage || !stage->Field(stage::STG_GAME_OVER_PICTURE)) return;
+    Blit(Entry(st->ctx, kWordEntry), kGameOverX, kGameOverY, kGameOverW, kGameOverH, 0, kGameOverRow);
+  };
+  h.quit = [st](stage::cGameScene&) {
+    if (st->ctx.closeProgram) st->ctx.closeProgram();
+  };
+  h.fadedOut = [&p](stage::cGameScene& s) {
+    // Free play and direct play start the same stage again: the pristine copy
+    // the scene restores from is the file as loaded, so no second read is needed.
+    if ((p.m_nMode == MODE_FREE && !p.m_nChained) || p.m_bDirectPlay) p.m_nChained = 0;
+    (void)s;
+  };
+}
+
+bool StartFreeStage(const cRunContext& ctx, const std::string& path, bool newest, bool direct) {
+  if (!ctx.progress || !ctx.system) return false;
+  cGameProgress& p = *ctx.progress;
+  p.m_Challenges.assign(static_cast<size_t>(std::max(0, ctx.system->Field(data::SYS_CHALLENGE_STAGES))),
+                        data::cChallengeRecord());
+  if (!ctx.loadStage || !ctx.loadStage(path, newest)) return false;
+  p.m_nMode = MODE_FREE;
+  p.m_bDirectPlay = direct;
+  p.m_nChained = 0;
+  p.m_nStage = 1;
+  p.m_nPart = 1;
+  const auto& sys = *ctx.system;
+  const bool unlimited = direct || SettingAt(sys.m_UnlimitedLives, ModeIndex(MODE_FREE), 0) != 0;
+  p.SetStartLives(SettingAt(sys.m_StartLives, ModeIndex(MODE_FREE), 1), unlimited);
+  p.SetStageFile(path);
+  return true;
+}
+
+}  // namespace m4::screens
