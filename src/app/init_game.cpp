@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/play_status.h"
 #include "data/project_files.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -60,6 +61,15 @@ bool ResetRunData(cApp& app) {
     return LoadStageFile(a->stage, path, newest, &a->stage.pristine, &a->stage.startHero);
   };
   run.closeProgram = [] { platform::PostToMain(WM_CLOSE); };
+  // The challenge records after each challenge clear; a failed write keeps the old file.
+  run.saveChallenge = [a = &app] {
+    data::cPlayStatus status;
+    a->progress.ToPlayStatus(status);
+    const std::filesystem::path path = data::ProjectFile(data::Paths().challenge);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (!status.SaveToFile(path)) core::Report("Challenge.dat could not be written: %s", path.c_str());
+  };
   if (app.display.up) {
     run.font = &app.display.fonts[1];
     run.surfaces = &app.display.surfaces;

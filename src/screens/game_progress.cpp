@@ -267,6 +267,116 @@ void cGameProgress::RecordChallengeClear(int challengeStages) {
   m_nOpenedChallenges = std::min(std::max(m_nOpenedChallenges, m_nStage + 1), std::max(1, challengeStages));
 }
 
+namespace {
+// The fields of the saved status by number.
+enum ePlayStatusField : int {
+  PS_VALUES_CARRIED = 1,
+  PS_MAP_X = 2,
+  PS_MAP_Y = 3,
+  PS_COMPLETIONS = 5,
+  PS_HAS_PARAMS = 6,
+  PS_PARAM1 = 7,
+  PS_PARAM2 = 8,
+  PS_STAGE = 9,
+  PS_PART = 10,
+  PS_START_LIVES = 11,
+  PS_LIVES = 12,
+  PS_STAGE_SCORE = 13,
+  PS_RUN_SCORE = 14,
+  PS_TOTAL_SCORE = 15,
+  PS_CHAINED = 20,
+  PS_MUSIC = 21,
+  PS_RETURNED_TO_MAP = 24,
+  PS_OPENED_CHALLENGES = 27,
+  PS_SAVE_SLOT = 28,
+  PS_AUTO_SAVE = 29,
+  PS_ENTRY_OVERRIDE = 32,
+  PS_ENTRY_X = 33,
+  PS_ENTRY_Y = 34,
+  PS_ENTRY_FACING = 35,
+};
+
+int InRange(int v, int lo, int hi, int fallback) { return v >= lo && v <= hi ? v : fallback; }
+}  // namespace
+
+void cGameProgress::ToPlayStatus(data::cPlayStatus& s) const {
+  s.Field(PS_VALUES_CARRIED) = m_nValuesCarried;
+  s.Field(PS_MAP_X) = m_nMapX;
+  s.Field(PS_MAP_Y) = m_nMapY;
+  s.Field(PS_COMPLETIONS) = m_nCompletions;
+  s.Field(PS_HAS_PARAMS) = m_nHasParams;
+  s.Field(PS_PARAM1) = m_nParam1;
+  s.Field(PS_PARAM2) = m_nParam2;
+  s.Field(PS_STAGE) = m_nStage;
+  s.Field(PS_PART) = m_nPart;
+  s.Field(PS_START_LIVES) = m_nStartLives;
+  s.Field(PS_LIVES) = m_nLives;
+  s.Field(PS_STAGE_SCORE) = m_nStageScore;
+  s.Field(PS_RUN_SCORE) = m_nRunScore;
+  s.Field(PS_TOTAL_SCORE) = m_nTotalScore;
+  s.Field(PS_CHAINED) = m_nChained;
+  s.Field(PS_MUSIC) = m_nStageMusic;
+  s.Field(PS_RETURNED_TO_MAP) = m_nReturnedToMap;
+  s.Field(PS_OPENED_CHALLENGES) = m_nOpenedChallenges;
+  s.Field(PS_SAVE_SLOT) = m_nSaveSlot;
+  s.Field(PS_AUTO_SAVE) = m_nAutoSave;
+  s.Field(PS_ENTRY_OVERRIDE) = m_clear.entryOverride ? 1 : 0;
+  s.Field(PS_ENTRY_X) = m_clear.entryX;
+  s.Field(PS_ENTRY_Y) = m_clear.entryY;
+  s.Field(PS_ENTRY_FACING) = m_clear.entryFacing;
+  s.m_strStagePath = m_strStageFile;
+  s.m_strStageName = m_strStageName;
+  s.m_CarriedGroups.assign(m_aGroupCarried.begin(), m_aGroupCarried.end());
+  s.m_Carried.assign(1, m_carried.hero);
+  s.m_MapClears = m_MapClears;
+  s.m_Challenges = m_Challenges;
+  s.m_Cleared = m_Cleared;
+  s.m_CommonVars = m_CommonVars;
+}
+
+void cGameProgress::FromPlayStatus(const data::cPlayStatus& s, int challengeStages) {
+  m_nValuesCarried = s.Field(PS_VALUES_CARRIED) != 0 ? 1 : 0;
+  m_nMapX = std::max(0, s.Field(PS_MAP_X));
+  m_nMapY = std::max(0, s.Field(PS_MAP_Y));
+  m_nCompletions = std::max(0, s.Field(PS_COMPLETIONS));
+  m_nHasParams = s.Field(PS_HAS_PARAMS);
+  m_nParam1 = s.Field(PS_PARAM1);
+  m_nParam2 = s.Field(PS_PARAM2);
+  m_nStage = InRange(s.Field(PS_STAGE), 1, kStoryStages - 1, m_nStage);
+  m_nPart = InRange(s.Field(PS_PART), 1, kMaxParts, 1);
+  m_nStartLives = InRange(s.Field(PS_START_LIVES), 0, kUnlimited, m_nStartLives);
+  m_nLives = InRange(s.Field(PS_LIVES), 0, kUnlimited, m_nLives);
+  m_nStageScore = InRange(s.Field(PS_STAGE_SCORE), 0, kMaxScore, 0);
+  m_nRunScore = InRange(s.Field(PS_RUN_SCORE), 0, kMaxScore, 0);
+  m_nTotalScore = InRange(s.Field(PS_TOTAL_SCORE), 0, kMaxScore, 0);
+  m_nChained = s.Field(PS_CHAINED) != 0 ? 1 : 0;
+  m_nStageMusic = std::max(0, s.Field(PS_MUSIC));
+  m_nReturnedToMap = s.Field(PS_RETURNED_TO_MAP) != 0 ? 1 : 0;
+  m_nSaveSlot = s.Field(PS_SAVE_SLOT) >= -1 ? s.Field(PS_SAVE_SLOT) : -1;
+  m_nAutoSave = s.Field(PS_AUTO_SAVE) != 0 ? 1 : 0;
+  m_clear.entryOverride = s.Field(PS_ENTRY_OVERRIDE) != 0;
+  m_clear.entryX = s.Field(PS_ENTRY_X);
+  m_clear.entryY = s.Field(PS_ENTRY_Y);
+  m_clear.entryFacing = s.Field(PS_ENTRY_FACING) == 1 ? 1 : 0;
+  m_strStageFile = s.m_strStagePath;
+  m_strStageName = s.m_strStageName;
+  m_aGroupCarried.fill(0);
+  for (size_t g = 0; g < m_aGroupCarried.size() && g < s.m_CarriedGroups.size(); ++g)
+    m_aGroupCarried[g] = s.m_CarriedGroups[g] != 0 ? 1 : 0;
+  m_carried.hero = s.m_Carried.empty() ? data::cCharaDef() : s.m_Carried.front();
+  m_MapClears = s.m_MapClears;
+  // The challenge records follow the project's count of challenge stages.
+  m_Challenges = s.m_Challenges;
+  m_Challenges.resize(static_cast<size_t>(std::max(0, challengeStages)));
+  m_nOpenedChallenges = std::clamp(s.Field(PS_OPENED_CHALLENGES), 1, std::max(1, challengeStages));
+  m_Cleared.assign(kStoryStages, 0);
+  std::copy_n(s.m_Cleared.begin(), std::min(s.m_Cleared.size(), m_Cleared.size()), m_Cleared.begin());
+  m_Cleared[0] = 1;
+  m_CommonVars.assign(data::kCommonVariables, 0);
+  std::copy_n(s.m_CommonVars.begin(), std::min(s.m_CommonVars.size(), m_CommonVars.size()), m_CommonVars.begin());
+  m_SnapshotVars = m_CommonVars;
+}
+
 cAfterClear NextSceneAfterClear(cGameProgress& p, const cClearContext& ctx) {
   cAfterClear out;
   const bool partAsked = p.m_clear.kind == CLEAR_BY_NUMBER || p.m_clear.kind == CLEAR_BY_PATH;

@@ -141,6 +141,12 @@ class cGameProgress {
   // A challenge clear: record, best score, total, opened stages.
   void RecordChallengeClear(int challengeStages);
 
+  // The saved form (story slots, the challenge file, replays) and back. A
+  // status read from a file has its lists bounded and its numbers checked:
+  // what is out of range keeps this progress's value.
+  void ToPlayStatus(data::cPlayStatus& s) const;
+  void FromPlayStatus(const data::cPlayStatus& s, int challengeStages);
+
   int m_nMode = MODE_STORY;
   bool m_bDirectPlay = false;
   int m_nStage = 1;  // story: map stage number; challenge: 1-based; free and direct play: 1

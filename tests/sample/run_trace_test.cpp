@@ -51,5 +51,25 @@ TEST(SampleRunTrace, TestPlayLinesEndWithTheSceneAndTheRun) {
   EXPECT_EQ(lines[4].substr(lines[4].size() - tail.size()), tail);
 }
 
+// The ending stage clears itself and ends without a key; direct play then
+// starts it again, so the clear sound comes back at a steady pace.
+TEST(SampleRunTrace, TheEndingEndsByItselfAndDirectPlayRepeatsIt) {
+  cTempDir dir;
+  const cProcessResult r =
+      RunProcess({PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c04-1.stg4_000", "--frames", "300", "--seed",
+                  "1", "--trace-out", (dir / "t.jsonl").string(), M4_SAMPLE_DIR},
+                 60000);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(ReadFile(dir / "t.jsonl"));
+  ASSERT_EQ(lines.size(), 300u);
+  std::vector<int> clears;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("\"sounds\":[14]") != std::string::npos) clears.push_back(static_cast<int>(i + 1));
+  ASSERT_GE(clears.size(), 3u);
+  const int period = clears[1] - clears[0];
+  EXPECT_GT(period, 50) << "the result shows for 50 frames before the stage ends";
+  for (size_t i = 2; i < clears.size(); ++i) EXPECT_EQ(clears[i] - clears[i - 1], period);
+}
+
 }  // namespace
 }  // namespace m4::test

@@ -11,6 +11,7 @@
 #include "stage/chara.h"
 #include "stage/world.h"
 #include "support/minimal_project.h"
+#include "support/temp_dir.h"
 
 namespace m4::screens {
 namespace {
@@ -249,6 +250,78 @@ TEST(GameProgressTest, NumbersFromFilesAreRangeChecked) {
   p.m_clear.path = "data\\stg4\\secret.stg4_002";
   ASSERT_TRUE(p.NextPartFile(file));
   EXPECT_EQ(file, "data\\stg4\\secret.stg4");
+}
+
+// A run saved to a story slot file and continued from it.
+TEST(GameProgressTest, ASaveWrittenAndContinued) {
+  cGameProgress p;
+  p.Reset(2);
+  p.m_nStage = 3;
+  p.m_nLives = 4;
+  p.m_nStartLives = 5;
+  p.m_nTotalScore = 1200;
+  p.m_nMapX = 9;
+  p.m_nMapY = 7;
+  p.m_nSaveSlot = 1;
+  p.m_nAutoSave = 1;
+  p.m_Cleared[1] = p.m_Cleared[2] = 1;
+  p.m_CommonVars[10] = 33;
+  p.m_aGroupCarried[CARRY_POWER] = 1;
+  p.m_nValuesCarried = 1;
+  p.m_carried.hero.m_nPower = 42;
+  p.m_strStageName = "Caves";
+  p.RecordMapClear();
+  p.m_Challenges[1].m_nCleared = 1;
+  p.m_nOpenedChallenges = 2;
+  data::cPlayStatus saved;
+  p.ToPlayStatus(saved);
+  test::cTempDir dir;
+  ASSERT_TRUE(saved.SaveToFile(dir / "Story01.dat"));
+
+  data::cPlayStatus read;
+  ASSERT_TRUE(read.LoadFromFile(dir / "Story01.dat"));
+  cGameProgress q;
+  q.Reset(2);
+  q.FromPlayStatus(read, 2);
+  EXPECT_EQ(q.m_nStage, 3);
+  EXPECT_EQ(q.m_nLives, 4);
+  EXPECT_EQ(q.m_nStartLives, 5);
+  EXPECT_EQ(q.m_nTotalScore, 1200);
+  EXPECT_EQ(q.m_nMapX, 9);
+  EXPECT_EQ(q.m_nMapY, 7);
+  EXPECT_EQ(q.m_nSaveSlot, 1);
+  EXPECT_EQ(q.m_nAutoSave, 1);
+  EXPECT_EQ(q.m_Cleared, p.m_Cleared);
+  EXPECT_EQ(q.m_CommonVars[10], 33);
+  EXPECT_EQ(q.m_aGroupCarried, p.m_aGroupCarried);
+  EXPECT_EQ(q.m_carried.hero.m_nPower, 42);
+  ASSERT_EQ(q.m_MapClears.size(), 1u);
+  EXPECT_EQ(q.m_MapClears[0].m_strName, "Caves");
+  EXPECT_EQ(q.m_Challenges[1].m_nCleared, 1);
+  EXPECT_EQ(q.m_nOpenedChallenges, 2);
+}
+
+// Numbers out of range in a save keep sound values; the challenge list follows
+// the project's count.
+TEST(GameProgressTest, ASavedStatusIsCheckedWhenContinued) {
+  data::cPlayStatus s;
+  s.Field(9) = 5000;   // stage number
+  s.Field(10) = 0;     // part
+  s.Field(12) = -3;    // lives
+  s.Field(27) = 40;    // opened challenge stages
+  s.m_Challenges.resize(7);
+  s.m_Cleared.assign(3000, 1);
+  cGameProgress q;
+  q.Reset(2);
+  q.m_nStage = 1;
+  q.m_nLives = 2;
+  q.FromPlayStatus(s, 2);
+  EXPECT_EQ(q.m_nStage, 1);
+  EXPECT_EQ(q.m_nPart, 1);
+  EXPECT_EQ(q.m_nLives, 2);
+  EXPECT_EQ(q.m_nOpenedChallenges, 2);
+  EXPECT_EQ(q.m_Challenges.size(), 2u);
+  EXPECT_EQ(q.m_Cleared.size(), static_cast<size_t>(kStoryStages));
 }
 
 }  // namespace
