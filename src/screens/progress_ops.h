@@ -62,8 +62,8 @@ void LoadChallengeProgress(const cScreenContext& ctx, cGameProgress& p);
 bool StoryCleared(const cGameProgress& p, int n);
 const data::cChallengeRecord* ChallengeRecord(const cGameProgress& p, int n);
 
-// The progress as a save file holds it, and back. Lists from a file are
-// brought to this project's sizes; numbers out of range are clamped.
+// The progress as a save file holds it, and back: the run's values (bounded
+// when read, cGameProgress::FromPlayStatus) and the map screen's.
 void ToPlayStatus(const cGameProgress& g, data::cPlayStatus& p);
 void FromPlayStatus(const data::cPlayStatus& p, cGameProgress& g, int challengeStages);
 
