@@ -138,6 +138,32 @@ TEST_F(ScreensTest, TitleRemembersTheChosenEntryAndOpensTheChallengeList) {
   EXPECT_EQ(manager.m_nTitleChoice, TITLE_CHALLENGE);
 }
 
+TEST_F(ScreensTest, FreePlayChoosesAStageFileInTheGamesOwnList) {
+  dir.Write("data/stg4/b.stg4_000", "x");
+  dir.Write("data/stg4/a.stg4_001", "x");
+  dir.Write("data/stg4/notes.txt", "x");
+  std::vector<std::string> started;
+  ctx.startFreeStage = [&started](const std::string& path) {
+    started.push_back(path);
+    return path.find("a.") == std::string::npos;  // the first file fails to start
+  };
+  manager.m_nTitleChoice = TITLE_FREE;
+  Enter(core::SCENE_TITLE);
+  Press(0, BTN_CONFIRM);  // the list: a, b (the text file is not a stage)
+  Press(0, BTN_CONFIRM);  // a cannot start: the title stays as it was
+  EXPECT_EQ(started, std::vector<std::string>{"data\\stg4\\a.stg4_001"});
+  EXPECT_EQ(RunUntilLeft(3), core::SCENE_TITLE);
+  Press(0, BTN_CONFIRM);
+  Press(0, BTN_CANCEL);  // a cancelled list starts nothing
+  EXPECT_EQ(started.size(), 1u);
+  Press(0, BTN_CONFIRM);
+  Press(DIR_DOWN);
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(started.back(), "data\\stg4\\b.stg4_000");
+  EXPECT_EQ(RunUntilLeft(), core::SCENE_GAME);
+  EXPECT_EQ(manager.m_nGameMode, MODE_FREE);
+}
+
 TEST_F(ScreensTest, SlotsSaveContinueAndKeepADamagedFile) {
   // Slot 1 holds a save on map cell (4, 2); slot 2 a damaged file.
   cGameProgress saved;
