@@ -57,8 +57,11 @@ bool SamePath(const std::string& a, const std::string& b) {
   return platform::FoldCase(platform::Cp932ToUtf8(a)) == platform::FoldCase(platform::Cp932ToUtf8(b));
 }
 
+// A record names the stage it was cleared in by its name (the record's key)
+// and by its file, which is a later part's when the stage had several.
 bool ClearMatches(const data::cMapClear& c, const data::cMapLink& link) {
-  return (SamePath(c.m_strPath, link.m_strStageFile) || SamePath(c.m_strPath, EntryStagePath(link))) &&
+  return ((!c.m_strName.empty() && c.m_strName == link.m_strName) || SamePath(c.m_strPath, link.m_strStageFile) ||
+          SamePath(c.m_strPath, EntryStagePath(link))) &&
          c.m_nHasParams == link.m_nStartSwitch && c.m_nParam1 == link.m_nStartValue1 &&
          c.m_nParam2 == link.m_nStartValue2;
 }

@@ -252,6 +252,62 @@ TEST_F(ScreensTest, WorldMapWalksStopsAtWallsAndStepsBackFromARefusedStage) {
   EXPECT_EQ(progress.m_nStartLives, 3);
 }
 
+TEST(MapRules, EntryConditionsInOneTable) {
+  struct Case {
+    const char* name;
+    int required, var, compare, operand, minTotal;
+    bool holds;
+  };
+  // Stage 3 cleared, common variable 5 = -6, total score 100.
+  const Case cases[] = {
+      {"no conditions", 0, 0, 0, 0, 0, true},
+      {"required stage cleared", 3, 0, 0, 0, 0, true},
+      {"required stage not cleared", 4, 0, 0, 0, 0, false},
+      {"equal", 0, 5, 0, -6, 0, true},
+      {"greater or equal fails", 0, 5, 2, 0, 0, false},
+      {"less", 0, 5, 5, 0, 0, true},
+      {"multiple of 3 (of |value|)", 0, 5, 6, 3, 0, true},
+      {"multiple of 0 always holds", 0, 5, 6, 0, 0, true},
+      {"not a multiple of 0 never holds", 0, 5, 7, 0, 0, false},
+      {"not a multiple of 4", 0, 5, 7, 4, 0, true},
+      {"unknown comparison", 0, 5, 8, 0, 0, false},
+      {"variable past the list", 0, 5000, 0, 0, 0, false},
+      {"total score reached", 0, 0, 0, 0, 100, true},
+      {"total score not reached", 0, 0, 0, 0, 101, false},
+  };
+  cGameProgress p;
+  p.m_Cleared[3] = 1;
+  p.m_CommonVars[5] = -6;
+  p.m_nTotalScore = 100;
+  for (const Case& c : cases) {
+    data::cMapLink link;
+    link.m_nRequiredStage = c.required;
+    link.m_nVarNumber = c.var;
+    link.m_nVarCompare = c.compare;
+    link.m_nVarOperand = c.operand;
+    link.m_nMinTotalScore = c.minTotal;
+    EXPECT_EQ(EntryHolds(link, p), c.holds) << c.name;
+  }
+  data::cMapLink outOfRange;
+  outOfRange.m_nStage = kStoryStages;  // the cleared flags cannot hold it
+  EXPECT_FALSE(EntryHolds(outOfRange, p));
+}
+
+TEST_F(ScreensTest, BestScoresAndTheTotalCountOnlyStagesOfThisMap) {
+  cGameProgress p;
+  data::cMapClear first, gone, laterPart;
+  first.m_strPath = "data\\stg4\\s1", first.m_nBestScore = 300;
+  gone.m_strPath = "data\\stg4\\old", gone.m_strName = "Old", gone.m_nBestScore = 1000;
+  laterPart.m_strPath = "data\\stg4\\s2-2", laterPart.m_strName = "Caves", laterPart.m_nBestScore = 50;
+  map.m_Points[1].m_Links[0].m_strName = "Caves";
+  p.m_MapClears = {first, gone, laterPart};
+  EXPECT_EQ(EntryBestScore(p, map.m_Points[0].m_Links[0]), 300);
+  EXPECT_EQ(EntryBestScore(p, map.m_Points[1].m_Links[0]), 50);
+  EXPECT_EQ(MapTotalScore(map, p), 350);
+  map.m_Points[0].m_Links[0].m_nStartSwitch = 1;  // other start parameters: another stage
+  EXPECT_EQ(MapTotalScore(map, p), 50);
+}
+
 TEST_F(ScreensTest, WorldMapStaysWhenAStageFileIsMissingAndAutoSavesAfterAStage) {
   StartNewStory(progress, system, map);
   map.m_Points[0].m_Links[0].m_strStageFile = "missing";
