@@ -65,6 +65,8 @@ struct cStartPicture {
 std::uint8_t PaletteBlock(int x, int y) { return y < 8 ? 0 : static_cast<std::uint8_t>((y - 8) * 16 + x); }
 std::uint8_t Blank(int, int) { return 0; }
 std::uint8_t LoadingScreen(int x, int y) { return static_cast<std::uint8_t>(240 + (y * 8 / 480) + ((x / 32 + y / 32) & 1)); }
+// The dark grey behind text windows.
+std::uint8_t WindowGrey(int, int) { return 242; }
 
 bool WritePictures(const fs::path& dir, std::string& error) {
   const cStartPicture pictures[] = {
@@ -72,6 +74,13 @@ bool WritePictures(const fs::path& dir, std::string& error) {
       {"bmp/Debug.bmp", 256, 128, &Blank},
       {"bmp/Symbol.bmp", 256, 128, &Blank},
       {"bmp/Loading.bmp", 640, 480, &LoadingScreen},
+      // What the title, the world map and the lists load, so that a new
+      // project starts into its title.
+      {"bmp/Title.bmp", 640, 480, &LoadingScreen},
+      {"bmp/Window.bmp", 640, 480, &WindowGrey},
+      {"bmp/Accessory.bmp", 128, 192, &Blank},
+      {"bmp/WorldMapChip.bmp", 160, 64, &Blank},
+      {"bmp/WorldEvent.bmp", 64, 64, &Blank},
   };
   const std::array<std::uint32_t, 256> pal = NewPalette();
   for (const cStartPicture& p : pictures) {
