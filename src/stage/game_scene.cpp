@@ -1,4 +1,6 @@
 #include "stage/game_scene.h"
+
+#include "data/database.h"
 #include "data/system_data.h"
 
 #include <algorithm>
@@ -119,6 +121,7 @@ void cGameScene::Begin() {
     m_nQuitRequest = 1;
     return;
   }
+  if (m_source.surfaces && m_source.database) m_swordSheets.Load(m_source.database->m_SwordTypes, gfx::DDGetBpp());
   if (!again) {
     // A new run: its lives, one of which this entry takes (direct play counts none).
     m_world.m_nLives = m_source.lives;
