@@ -70,7 +70,7 @@ std::string RunJson(cApp& app) {
   stage::cGameScene* game = LiveGameScene(app);
   const int stageScore = game ? game->World().m_nStageScore : p.m_nStageScore;
   return core::Format("{\"mode\":%d,\"stage\":%d,\"part\":%d,\"lives\":%d,\"score\":%d,\"stage_score\":%d}",
-                      p.m_nMode, p.m_nStage, p.m_nPart, p.m_nLives, p.m_nRunScore, stageScore);
+                      app.scenes.m_nGameMode, p.m_nStage, p.m_nPart, p.m_nLives, p.m_nRunScore, stageScore);
 }
 
 // Every frame of every scene gets a line; sounds of the other scenes are

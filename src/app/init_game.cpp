@@ -54,6 +54,7 @@ bool ResetRunData(cApp& app) {
   screens::cRunContext& run = app.run;
   run.progress = &app.progress;
   run.system = &app.system;
+  run.worldMap = &app.worldMap;
   // A project path ("data\stg4\...") or a file already found on disk.
   run.loadStage = [a = &app](const std::string& file, bool newest) {
     std::filesystem::path path(file);

@@ -60,6 +60,7 @@ void Along(double angle, double v, double& vx, double& vy) {
 //  47, 48                    summons: palette (0 common, 1 stage) and number
 // The per-copy speed step of the flight speed is not carried: a launch's
 // copies share its speed.
+// Arrangements reach the same fields under the editor's labels (behaviour/arrange.cpp).
 void FlightValues(const data::cEdShot& r, stage::cShotDef& d) {
   const int v1 = r.m_a29[0], v2 = r.m_a29[1], v3 = r.m_a29[2];
   switch (d.flight) {

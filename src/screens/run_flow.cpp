@@ -4,6 +4,7 @@
 
 #include "core/scene.h"
 #include "data/system_data.h"
+#include "data/world_map.h"
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -283,6 +284,10 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     c.saveChallenge = st->ctx.saveChallenge;
     const cAfterClear next = NextSceneAfterClear(p, c);
     st->entryPending = !next.partFile.empty();
+    if (next.completed && st->ctx.worldMap) {
+      p.m_nMapX = st->ctx.worldMap->m_nStartX;
+      p.m_nMapY = st->ctx.worldMap->m_nStartY;
+    }
     return next.kind;
   };
   h.drawStageEnd = [st](stage::cGameScene& s) {

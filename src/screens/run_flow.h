@@ -11,7 +11,8 @@
 
 namespace m4::data {
 class cSystemData;
-}
+class cWorldMap;
+}  // namespace m4::data
 namespace m4::gfx {
 class cFont;
 struct DDSURFACEDATA;
@@ -28,6 +29,7 @@ struct cWindowStyle;
 struct cRunContext {
   cGameProgress* progress = nullptr;
   const data::cSystemData* system = nullptr;
+  const data::cWorldMap* worldMap = nullptr;  // its start position, where a completed story goes back to
   // Loads a stage file into the stage the scene plays (with `newest`, its
   // newest revision); false after the failure has been shown.
   std::function<bool(const std::string& file, bool newest)> loadStage;

@@ -153,7 +153,8 @@ void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
 // A shot's cell of the shot sheet (mirrored when it faces left), centred on
 // its body box. Swords have their own pictures, which this sheet does not hold.
 void cGameScene::DrawShot(const cShot& s) {
-  if (s.IsSword() || s.m_def.picture < 1) return;
+  if (s.IsSword()) return DrawSword(s);
+  if (s.m_def.picture < 1) return;
   gfx::DDSURFACEDATA* sheet = Surface(kShotSheet + (s.m_nDirection == 0 ? 1 : 0));
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
   if (!sheet || !back) return;
@@ -163,6 +164,35 @@ void cGameScene::DrawShot(const cShot& s) {
   const int y = ScreenPos(s.CentreY() - kShotCell / 2.0, m_world.m_scroll[1].m_dPos);
   gfx::DDBlt(back, x, y, kShotCell, kShotCell, sheet, (cell % columns) * kShotCell, (cell / columns) * kShotCell,
              gfx::DDBLT_KEYSRC);
+}
+
+// A sword's frame picture over its hit box, grown with the box when the sword
+// is scaled (the sheet rules are in sword_sheets.h).
+void cGameScene::DrawSword(const cShot& s) {
+  const auto& types = m_world.Db().m_SwordTypes;
+  const int type = s.m_def.swordNumber;
+  if (type < 1 || static_cast<size_t>(type) >= types.size()) return;
+  const auto& frames = types[static_cast<size_t>(type)].m_Frames;
+  if (s.m_nFrame < 0 || static_cast<size_t>(s.m_nFrame) >= frames.size()) return;
+  const cSwordFrameView f = SwordFrame(frames[static_cast<size_t>(s.m_nFrame)]);
+  const bool upright = f.place == SWORD_ABOVE || f.place == SWORD_BELOW;
+  const bool left = s.m_nDirection == 0;
+  const int sheetKind = upright ? (left ? SWORD_SHEET_UPRIGHT_MIRRORED : SWORD_SHEET_UPRIGHT)
+                                : (left ? SWORD_SHEET_SIDE_MIRRORED : SWORD_SHEET_SIDE);
+  gfx::DDSURFACEDATA* sheet = m_swordSheets.Sheet(type, sheetKind);
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (!sheet || !back || f.width < 1 || f.height < 1 || f.picture < 0) return;
+  const int columns = sheet->nWidth / f.width;
+  if (columns < 1) return;
+  const int sx = (f.picture % columns) * f.width, sy = (f.picture / columns) * f.height;
+  if (sy + f.height > sheet->nHeight) return;
+  const int x = ScreenPos(s.m_dX, m_world.m_scroll[0].m_dPos);
+  const int y = ScreenPos(s.m_dY, m_world.m_scroll[1].m_dPos);
+  const int w = s.m_nWidth, h = s.m_nHeight;
+  if (w == f.width && h == f.height)
+    gfx::DDBlt(back, x, y, w, h, sheet, sx, sy, gfx::DDBLT_KEYSRC);
+  else if (w > 0 && h > 0)
+    gfx::DDBltStretch(back, x, y, w, h, sheet, sx, sy, f.width, f.height, gfx::DDBLT_KEYSRC);
 }
 
 // An item's cell of the item sheet (row by row, the picture number counted

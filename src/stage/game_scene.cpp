@@ -1,4 +1,6 @@
 #include "stage/game_scene.h"
+
+#include "data/database.h"
 #include "data/system_data.h"
 
 #include <algorithm>
@@ -123,6 +125,7 @@ void cGameScene::Begin() {
     m_nQuitRequest = 1;
     return;
   }
+  if (m_source.surfaces && m_source.database) m_swordSheets.Load(m_source.database->m_SwordTypes, gfx::DDGetBpp());
   if (!again && m_run.newRun) {
     m_run.newRun(*this);
   } else if (!again) {

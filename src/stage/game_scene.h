@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/scene.h"
+#include "stage/sword_sheets.h"
 #include "stage/world.h"
 
 namespace m4::gfx {
@@ -240,6 +241,7 @@ class cGameScene final : public core::cScene {
   void DrawBlocks(int layer);
   void DrawChara(cChara& c, bool bFrozen);
   void DrawShot(const cShot& s);
+  void DrawSword(const cShot& s);
   void DrawItem(const cItem& item);
   void SortForDrawing(bool allLayers);
   void DrawLayerPass(int z, bool allLayers, bool bFrozen);
@@ -253,6 +255,7 @@ class cGameScene final : public core::cScene {
   int m_nSavedPhase = 0, m_nSavedSubState = 0;
   cStageWorld m_world;
   cGameSceneSource m_source;
+  cSwordSheets m_swordSheets;
   int m_nQuitRequest = 0;
   int m_nFreezeCountdown = 0;  // frozen frames still to show
   int m_nSecondCounter = 0;

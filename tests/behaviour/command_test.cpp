@@ -1,5 +1,6 @@
 // Commands: loop unrolling, durations in sub-steps, lead-in animations and arrangements.
 #include "behaviour/arrange.h"
+#include "stage/shot.h"
 #include "engine_fixture.h"
 
 namespace m4::test {
@@ -145,6 +146,51 @@ TEST_F(CommandTest, ArrangedMovementFieldsAndVariablesOutsideTheirArrays) {
   EXPECT_EQ(move.m_Move->m_nTargetX, 0);
   EXPECT_EQ(move.m_Move->m_nTargetY, 0);
   EXPECT_EQ(behaviour::ArrangeItems(11).size(), 32u);
+}
+
+TEST_F(CommandTest, ArrangedShotFieldsClampToTheirRanges) {
+  stage::cNpc& c = Npc({});
+  c.m_v[1] = 300;
+  c.m_v[2] = 5;
+  auto shotCmd = [](int type, int flight) {
+    data::cFlowCmd cmd;
+    cmd.m_nType = static_cast<uint8_t>(type);
+    cmd.m_Shot.emplace();
+    cmd.m_Shot->m_n12 = static_cast<uint8_t>(flight);
+    cmd.m_Shot->m_nSpeed = 40;
+    return cmd;
+  };
+  data::cFlowCmd shot = shotCmd(behaviour::CMD_SHOT, stage::FLIGHT_WAVE);
+  std::vector<behaviour::cArrange> list = {
+      {{behaviour::CMD_SHOT, 19, 1, 2, 2}},   // speed 40 + 5
+      {{behaviour::CMD_SHOT, 28, 0, 2, 1}},   // power = 300
+      {{behaviour::CMD_SHOT, 5, 0, 2, 1}},    // copies: 300 clamps to 127
+      {{behaviour::CMD_SHOT, 16, 0, 2, 1}},   // wave amplitude: 300 half blocks clamp to 64
+      {{behaviour::CMD_SHOT, 18, 0, 2, 1}},   // wave start angle: 300 is within 0..359
+      {{behaviour::CMD_SHOT, 14, 0, 2, 2}},   // start sound 5
+      {{behaviour::CMD_SHOT, 15, 0, 2, 2}},   // the group is not a field of the record
+  };
+  behaviour::ApplyArrangements(c, list, shot);
+  EXPECT_EQ(shot.m_Shot->m_nSpeed, 45);
+  EXPECT_EQ(shot.m_Shot->m_n43c, 300);
+  EXPECT_EQ(shot.m_Shot->m_nCount, 127);
+  EXPECT_EQ(shot.m_Shot->m_a29[0], 64);
+  EXPECT_EQ(shot.m_Shot->m_a29[2], 300);
+  EXPECT_EQ(shot.m_nStartSound, 5);
+
+  // A straight shot has no flight values: the same arrangement clamps to 0.
+  data::cFlowCmd straight = shotCmd(behaviour::CMD_SHOT, stage::FLIGHT_STRAIGHT);
+  straight.m_Shot->m_a29[1] = 9;
+  list = {{{behaviour::CMD_SHOT, 17, 0, 2, 1}}};
+  behaviour::ApplyArrangements(c, list, straight);
+  EXPECT_EQ(straight.m_Shot->m_a29[1], 0);
+
+  // Summons reach the palette number and the lifetime.
+  data::cFlowCmd summon = shotCmd(behaviour::CMD_SUMMON_CHARA, stage::FLIGHT_STRAIGHT);
+  list = {{{behaviour::CMD_SUMMON_CHARA, 0, 0, 2, 2}}, {{behaviour::CMD_SUMMON_CHARA, 1, 0, 2, 1}}};
+  behaviour::ApplyArrangements(c, list, summon);
+  EXPECT_EQ(summon.m_Shot->m_nNumber, 5);
+  EXPECT_EQ(summon.m_Shot->m_nValueB, 300);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The sample's uses of variables, played through the stage runner: the cave's
 // switch sets stage variable 1 and the gate (three block characters) vanishes
 // as soon as it is 1; the keep's boss picks its next attack into stage
-// variable 1 with a code command that draws `rand(1, 3)`.
+// variable 1 with a code command that draws `rand(1, 4)`.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,7 +136,7 @@ TEST(SampleVariables, TheBossPicksItsAttacksWithRand) {
         continue;
       }
       EXPECT_GE(value, 1);
-      EXPECT_LE(value, 3);
+      EXPECT_LE(value, 4);
       picks.push_back(value);
     }
   }

@@ -438,6 +438,25 @@ int main(int argc, char** argv) {
   shots.Disc(24, 8, 3, Shade(RED, 10)), shots.Outline(16, 0, 16, 16);
   save(shots, "bmp/Shot.bmp");
 
+  // The sword's swing, three 32 x 16 cells pointing right as the shot pictures
+  // do (the player mirrors them for a hero facing left): raised, level, lowered.
+  // The second sheet holds the same blade upright for swings above and below.
+  cPicture blade(96, 16), upright(48, 32);
+  for (int f = 0; f < 3; ++f) {
+    const int x0 = f * 32, tilt = 1 - f;  // 1, 0, -1: the tip's rise per 8 dots
+    for (int i = 0; i < 26; ++i) {
+      const int y = 7 - tilt * i / 8;
+      blade.Set(x0 + 6 + i, y, Shade(METAL, 13)), blade.Set(x0 + 6 + i, y + 1, Shade(METAL, 9));
+    }
+    blade.Fill(x0 + 4, 4, 2, 8, Shade(GOLD, 10)), blade.Fill(x0, 7, 4, 2, Shade(EARTH, 8));
+    blade.Outline(x0, 0, 32, 16);
+    for (int j = 0; j < 24; ++j) upright.Set(f * 16 + 7, j, Shade(METAL, 13)), upright.Set(f * 16 + 8, j, Shade(METAL, 9));
+    upright.Fill(f * 16 + 4, 24, 8, 2, Shade(GOLD, 10)), upright.Fill(f * 16 + 7, 26, 2, 5, Shade(EARTH, 8));
+    upright.Outline(f * 16, 0, 16, 32);
+  }
+  save(blade, "bmp/sword/blade.bmp");
+  save(upright, "bmp/sword/blade_v.bmp");
+
   cPicture items(512, 480);
   Coin(items, 0, 32, 32), Heart(items, 0, 64, 32), Gem(items, 0, 96, 32);
   save(items, "bmp/Item.bmp");

@@ -254,6 +254,9 @@ bool WriteSampleSounds(const fs::path& out) {
       {"wave/jump.wav", Render({{300, 700, 0.12, W::Square}})},
       {"wave/coin.wav", Render({{988, 988, 0.05, W::Square}, {1318, 1318, 0.15, W::Square}})},
       {"wave/shot.wav", Render({{900, 300, 0.08, W::Noise}})},
+      {"wave/sword.wav", Render({{1400, 500, 0.09, W::Noise}})},
+      {"wave/power_up.wav", Render({{392, 392, 0.06, W::Square}, {523, 523, 0.06, W::Square}, {784, 1568, 0.2, W::Square}})},
+      {"wave/summon.wav", Render({{110, 440, 0.3, W::Triangle}})},
   };
   bool ok = true;
   for (const auto& e : effects) ok = WriteWav(out / e.file, e.pcm) && ok;
