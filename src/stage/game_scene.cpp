@@ -9,6 +9,7 @@
 #include "core/scene_manager.h"
 #include "gfx/blit.h"
 #include "gfx/game_surfaces.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -17,6 +18,10 @@
 #include "stage/npc_pass.h"
 
 namespace m4::stage {
+
+namespace {
+constexpr std::uint32_t kFadeColour = 0x000000;  // scenes fade from and to black
+}  // namespace
 
 cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
   m_aPhase = {&cGameScene::FadeIn,       &cGameScene::PhaseReady,    &cGameScene::PhasePlay,
@@ -34,6 +39,7 @@ void cGameScene::SetSource(const cGameSceneSource& source) {
   m_world.m_pSystem = source.system;
   m_world.m_pCommonPalette = source.commonPalette;
   m_world.m_pCommonVariables = source.commonVariables;
+  m_effects.SetDatabase(&m_world.Db());
 }
 
 void cGameScene::InstallHooks() {
@@ -45,6 +51,7 @@ void cGameScene::InstallHooks() {
   // A music command always restarts the music, with its option.
   m_world.hooks.playMusic = [this](int number, int option) { m_manager.PlayStageMusic(number, option); };
   m_world.hooks.gameWait = [this](int frames) { Freeze(frames); };
+  InstallEffectHooks();
 }
 
 void cGameScene::Frame() {
@@ -131,21 +138,24 @@ void cGameScene::Begin() {
   m_nSubState = 0;
 }
 
+// The scene fades: the stage picture drawn, then darkened by the fade of the
+// display (ten frames of ten degrees each at the usual fade length).
 void cGameScene::FadeIn() {
   DrawStage(false, true, false, true);
-  const int length = std::max(1, m_manager.m_nFadeLength);
-  if (++m_nFadeCount >= length) {
-    m_nFadeCount = 0;
-    EnterPhase(GS_READY);
-  }
+  const double step = std::max(1, m_manager.m_nFadeLength);
+  if (gfx::DDIsInitialised() && !gfx::DDFadeIn(0, 255, kFadeColour, step, false)) return;
+  m_nFadeCount = 0;
+  EnterPhase(GS_READY);
 }
 
 void cGameScene::FadeOut() {
   DrawStage(false, true, false, true);
-  const int length = std::max(1, m_manager.m_nFadeLength);
-  if (++m_nFadeCount < length) return;
+  const double step = std::max(1, m_manager.m_nFadeLength);
+  if (gfx::DDIsInitialised() && !gfx::DDFadeOut(0, 255, kFadeColour, step, false)) return;
   m_nFadeCount = 0;
   if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
+  // An 8-bit display faded through its palette: the next scene shows the palette as it is.
+  gfx::DDSetHardwareEntries(0, 256);
   m_manager.m_nCurrentKind = m_nReturnKind;
   m_manager.m_nPreviousKind = core::SCENE_GAME;
   m_manager.m_nFrameRate = 60;
