@@ -27,7 +27,7 @@ void cGameScene::InstallEffectHooks() {
   h.charaEffect = [this](cChara& c, int number, int source, int value, bool) {
     if (number <= 0) return;
     if (source == FXSRC_CHARA_LIST || source == FXSRC_ALTERNATE)
-      m_effects.StartChara(c.m_effect, number, std::clamp(value, 0, gfx::PLAY_THERE_AND_BACK_REPEAT));
+      m_effects.StartChara(c.m_effect, number, std::clamp(value, 0, static_cast<int>(gfx::PLAY_THERE_AND_BACK_REPEAT)));
     else
       m_effects.StartObject(number, c.CentreX(), c.CentreY(), 100);
   };

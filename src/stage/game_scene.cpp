@@ -138,20 +138,26 @@ void cGameScene::Begin() {
   m_nSubState = 0;
 }
 
+// One frame of a scene fade; true on its last. Without a display the fade is
+// only counted, frame for frame as long as the display's would take.
+bool cGameScene::FadeStep(bool out) {
+  const int length = std::max(1, m_manager.m_nFadeLength);
+  if (!gfx::DDIsInitialised()) return ++m_nFadeCount >= length;
+  return out ? gfx::DDFadeOut(0, 255, kFadeColour, length, false) : gfx::DDFadeIn(0, 255, kFadeColour, length, false);
+}
+
 // The scene fades: the stage picture drawn, then darkened by the fade of the
 // display (ten frames of ten degrees each at the usual fade length).
 void cGameScene::FadeIn() {
   DrawStage(false, true, false, true);
-  const double step = std::max(1, m_manager.m_nFadeLength);
-  if (gfx::DDIsInitialised() && !gfx::DDFadeIn(0, 255, kFadeColour, step, false)) return;
+  if (!FadeStep(false)) return;
   m_nFadeCount = 0;
   EnterPhase(GS_READY);
 }
 
 void cGameScene::FadeOut() {
   DrawStage(false, true, false, true);
-  const double step = std::max(1, m_manager.m_nFadeLength);
-  if (gfx::DDIsInitialised() && !gfx::DDFadeOut(0, 255, kFadeColour, step, false)) return;
+  if (!FadeStep(true)) return;
   m_nFadeCount = 0;
   if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
   // An 8-bit display faded through its palette: the next scene shows the palette as it is.

@@ -197,6 +197,7 @@ class cGameScene final : public core::cScene {
   void SortForDrawing(bool allLayers);
   void DrawLayerPass(int z, bool allLayers, bool bFrozen);
   void InstallEffectHooks();
+  bool FadeStep(bool out);
   // The character's sprite as drawn now (false when it has none).
   bool SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const;
   void DrawTime(bool bTimeWarning);
