@@ -22,7 +22,7 @@ constexpr int kPoints = 5;      // timer points per entry: start, quarters, end
 constexpr int kCellW = 160, kCellH = 120;
 constexpr int kLabelW = 200;
 constexpr int kShrink = 4;      // a screen effect's whole picture at a quarter of its size
-constexpr int kLabelColour = 255, kLabelBack = 0;  // palette colours of the label text and its ground
+constexpr int kLabelBack = 16;  // palette colour of the label's ground (0 is the transparent colour)
 
 struct cSheet {
   int w = 0, h = 0;
@@ -70,7 +70,6 @@ void LabelInto(cSheet& s, int cx, int cy, gfx::cFont* font, const std::string& c
   if (!v.pixels) return;
   for (int y = 0; y < kCellH && y < v.height; ++y)
     for (int x = 0; x < kLabelW && x < v.width; ++x) s.Put(cx + x, cy + y, FramePixel(v, x, y));
-  (void)kLabelColour;
 }
 
 template <class Run>
@@ -78,13 +77,12 @@ void AdvanceTo(Run& run, int frame) {
   while (run.number && run.timer.Frame() < frame) run.Advance();
 }
 
-std::string Label(const char* kind, size_t index, const std::string& nameCp932, const data::cEffectTypeInfo* type) {
-  char head[32];
+// "S3 name" over "kind 2": the entry's number and name, and its type.
+std::string Label(const char* kind, size_t index, const std::string& nameCp932, int type) {
+  char head[32], tail[32];
   std::snprintf(head, sizeof head, "%s%zu ", kind, index);
-  std::string text = head + nameCp932;
-  text += "\n";
-  text += platform::Utf8ToCp932(type ? type->name : "?");
-  return text;
+  std::snprintf(tail, sizeof tail, "\nkind %d", type);
+  return head + nameCp932 + tail;
 }
 
 }  // namespace
@@ -113,7 +111,7 @@ bool DrawGallery(stage::cGameScene& scene, gfx::cFont* font, const std::filesyst
   int row = 0;
   for (size_t i = 1; i <= screens; ++i, ++row) {
     const data::cScrEffect& e = db.m_ScrEffects[i];
-    LabelInto(s, 0, row * kCellH, font, Label("S", i, e.m_strName, data::ScrEffectType(e.m_nType)));
+    LabelInto(s, 0, row * kCellH, font, Label("S", i, e.m_strName, e.m_nType));
     for (int k = 0; k < kPoints; ++k) {
       fx.Clear();
       if (!fx.StartScreen(static_cast<int>(i), 0)) break;
@@ -126,7 +124,7 @@ bool DrawGallery(stage::cGameScene& scene, gfx::cFont* font, const std::filesyst
   fx.Clear();
   for (size_t i = 1; i <= charas; ++i, ++row) {
     const data::cCharaEffect& e = db.m_CharaEffects[i];
-    LabelInto(s, 0, row * kCellH, font, Label("C", i, e.m_strName, data::CharaEffectType(e.m_nType)));
+    LabelInto(s, 0, row * kCellH, font, Label("C", i, e.m_strName, e.m_nType));
     if (!hero) continue;
     for (int k = 0; k < kPoints; ++k) {
       if (!fx.StartChara(hero->m_effect, static_cast<int>(i), 0)) break;

@@ -346,6 +346,7 @@ struct cFadeAngles {
 } g_fade;
 
 constexpr double kFadeRestOut = 90, kFadeRestIn = 0;
+constexpr double kAngleEps = 1e-9;  // steps that do not divide 90 exactly still land on the end
 
 void FadeDraw(int first, int last, std::uint32_t rgb, double angle) {
   cGfxState& g = G();
@@ -405,7 +406,7 @@ bool DDFadeOut(int nFirst, int nLast, std::uint32_t rgb, double dStep, bool bFin
   if (bFinish) a = 0;
   FadeDraw(nFirst, nLast, rgb, a);
   if (a > 0) {
-    a = std::max(0.0, a - dStep);
+    a = a - dStep > kAngleEps ? a - dStep : 0.0;
     return false;
   }
   a = kFadeRestOut;
@@ -418,7 +419,7 @@ bool DDFadeIn(int nFirst, int nLast, std::uint32_t rgb, double dStep, bool bFini
   if (bFinish) a = 90;
   FadeDraw(nFirst, nLast, rgb, a);
   if (a < 90) {
-    a = std::min(90.0, a + dStep);
+    a = a + dStep < 90 - kAngleEps ? a + dStep : 90.0;
     return false;
   }
   a = kFadeRestIn;

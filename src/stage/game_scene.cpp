@@ -138,12 +138,16 @@ void cGameScene::Begin() {
   m_nSubState = 0;
 }
 
-// One frame of a scene fade; true on its last. Without a display the fade is
-// only counted, frame for frame as long as the display's would take.
+// One frame of a scene fade; true on its last. The fade takes as many frames
+// as the scene manager's fade length: ten frames of ten degrees at the usual
+// length of 10. Without a display the fade is only counted.
 bool cGameScene::FadeStep(bool out) {
   const int length = std::max(1, m_manager.m_nFadeLength);
   if (!gfx::DDIsInitialised()) return ++m_nFadeCount >= length;
-  return out ? gfx::DDFadeOut(0, 255, kFadeColour, length, false) : gfx::DDFadeIn(0, 255, kFadeColour, length, false);
+  if (m_nFadeCount++ == 0) gfx::DDResetFades();  // a fade another scene left half-way starts at rest
+  const double step = length > 1 ? 90.0 / (length - 1) : 90.0;
+  const bool finish = length == 1;
+  return out ? gfx::DDFadeOut(0, 255, kFadeColour, step, finish) : gfx::DDFadeIn(0, 255, kFadeColour, step, finish);
 }
 
 // The scene fades: the stage picture drawn, then darkened by the fade of the
