@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "gfx/blit.h"
 #include "gfx/effect_pixels.h"
@@ -242,30 +243,51 @@ void DrawHalf(DDSURFACEDATA* back, const cSprite& sp, int x, int y) {
   });
 }
 
+// Sums of red, green, blue and counted pixels over every rectangle of the
+// sprite from its corner: each blurred pixel then costs four lookups.
 void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool transparent) {
   t = std::max(1, t);
   const cPixels& s = *sp.sd->lpPixels;
   cColourMap colours;
   const bool indexed = s.Indexed();
   const ePixFmt f = back->lpPixels->format;
+  const int W = sp.w, H = sp.h, stride = W + 1;
+  struct cSum {
+    std::uint32_t r = 0, g = 0, b = 0, n = 0;
+  };
+  thread_local std::vector<cSum> table;  // kept between calls: no allocation per character
+  table.assign(static_cast<size_t>(stride) * (H + 1), cSum{});
+  for (int yy = 0; yy < H; ++yy) {
+    cSum run;
+    for (int xx = 0; xx < W; ++xx) {
+      const std::uint32_t v = PixelAt(s, xx, yy);
+      if (!(transparent && IsKeyPixel(sp.sd, v))) {
+        const std::uint32_t rgb = colours.Rgb(sp.sd, v);
+        run.r += (rgb >> 16) & 255, run.g += (rgb >> 8) & 255, run.b += rgb & 255, ++run.n;
+      }
+      const cSum& above = table[static_cast<size_t>(yy) * stride + xx + 1];
+      cSum& at = table[static_cast<size_t>(yy + 1) * stride + xx + 1];
+      at = {above.r + run.r, above.g + run.g, above.b + run.b, above.n + run.n};
+    }
+  }
+  auto sum = [&](int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
+    const cSum& a = table[static_cast<size_t>(y1) * stride + x1];
+    const cSum& b = table[static_cast<size_t>(y0) * stride + x1];
+    const cSum& c = table[static_cast<size_t>(y1) * stride + x0];
+    const cSum& d = table[static_cast<size_t>(y0) * stride + x0];
+    return cSum{a.r - b.r - c.r + d.r, a.g - b.g - c.g + d.g, a.b - b.b - c.b + d.b, a.n - b.n - c.n + d.n};
+  };
   cPixels& d = *back->lpPixels;
-  for (int yy = 0; yy < sp.h; ++yy) {
+  for (int yy = 0; yy < H; ++yy) {
     const int ty = y + yy;
     if (ty < 0 || ty >= back->nHeight || ty >= d.height) continue;
-    for (int xx = 0; xx < sp.w; ++xx) {
+    for (int xx = 0; xx < W; ++xx) {
       const int tx = x + xx;
       if (tx < 0 || tx >= back->nWidth || tx >= d.width) continue;
       if (IsKeyPixel(sp.sd, PixelAt(s, xx, yy))) continue;
-      std::uint32_t r = 0, g = 0, b = 0, n = 0;
-      for (int qy = std::max(0, yy - t); qy < std::min(sp.h, yy + t); ++qy)
-        for (int qx = std::max(0, xx - t); qx < std::min(sp.w, xx + t); ++qx) {
-          const std::uint32_t v = PixelAt(s, qx, qy);
-          if (transparent && IsKeyPixel(sp.sd, v)) continue;
-          const std::uint32_t rgb = colours.Rgb(sp.sd, v);
-          r += (rgb >> 16) & 255, g += (rgb >> 8) & 255, b += rgb & 255, ++n;
-        }
-      if (n == 0) continue;
-      const std::uint32_t mean = (r / n) << 16 | (g / n) << 8 | (b / n);
+      const cSum q = sum(std::max(0, xx - t), std::max(0, yy - t), std::min(W, xx + t), std::min(H, yy + t));
+      if (q.n == 0) continue;
+      const std::uint32_t mean = (q.r / q.n) << 16 | (q.g / q.n) << 8 | (q.b / q.n);
       PutPixel(d, tx, ty, indexed ? colours.Store(back, mean) : Quantise(f, 0xFF000000u | mean));
     }
   }

@@ -76,7 +76,12 @@ std::uint32_t cColourMap::Store(const DDSURFACEDATA* d, std::uint32_t rgb) {
   const cPixels& p = *d->lpPixels;
   if (!p.Indexed()) return Quantise(p.format, 0xFF000000u | (rgb & 0xFFFFFF));
   rgb &= 0xFFFFFF;
-  if (auto it = m_nearest.find(rgb); it != m_nearest.end()) return it->second;
+  if (!m_bFilled) {
+    m_nearest.fill(kEmpty);
+    m_bFilled = true;
+  }
+  const std::uint32_t slot = ((rgb >> 12) & 0xF00) | ((rgb >> 8) & 0xF0) | ((rgb >> 4) & 0xF);
+  if (m_nearest[slot] != kEmpty && (m_nearest[slot] >> 8) == rgb) return m_nearest[slot] & 255;
   const auto& pal = G().palette;
   const int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
   int best = 0;
@@ -87,7 +92,7 @@ std::uint32_t cColourMap::Store(const DDSURFACEDATA* d, std::uint32_t rgb) {
     if (bestD < 0 || dist < bestD) best = i, bestD = dist;
     if (dist == 0) break;
   }
-  m_nearest.emplace(rgb, static_cast<std::uint8_t>(best));
+  m_nearest[slot] = rgb << 8 | static_cast<std::uint32_t>(best);
   return static_cast<std::uint32_t>(best);
 }
 

@@ -3,7 +3,7 @@
 // interface): raw rectangle copies between surfaces of one personality, and
 // colours of either kind of pixel as red, green, blue.
 #include <cstdint>
-#include <unordered_map>
+#include <array>
 
 #include "gfx/surface.h"
 
@@ -20,14 +20,17 @@ void FillPal(DDSURFACEDATA* dst, int x, int y, int w, int h, int pal);
 bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value);
 
 // Colours of indexed pixels through the logical palette, and back to the
-// nearest entry (remembered, since effects ask for the same colours often).
+// nearest entry (remembered in a small direct-mapped table, since effects ask
+// for the same colours often).
 class cColourMap {
  public:
   std::uint32_t Rgb(const DDSURFACEDATA* s, std::uint32_t value) const;  // 0x00RRGGBB
   std::uint32_t Store(const DDSURFACEDATA* d, std::uint32_t rgb);        // a pixel value of d
 
  private:
-  std::unordered_map<std::uint32_t, std::uint8_t> m_nearest;
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::array<std::uint32_t, 4096> m_nearest;  // rgb << 8 | index, or kEmpty
+  bool m_bFilled = false;
 };
 
 }  // namespace m4::gfx::detail

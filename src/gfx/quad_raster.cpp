@@ -92,10 +92,12 @@ void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int s
         if (tx < sx0 - 1 || tx >= sx1 || ty < sy0 - 1 || ty >= sy1) continue;
         const std::uint32_t wx = static_cast<std::uint32_t>((u >> (kFixedShift - 8)) & 255);
         const std::uint32_t wy = static_cast<std::uint32_t>((v >> (kFixedShift - 8)) & 255);
-        const int x0 = static_cast<int>(std::max<std::int64_t>(tx, sx0));
-        const int x1 = static_cast<int>(std::min<std::int64_t>(tx + 1, sx1 - 1));
-        const int y0 = static_cast<int>(std::max<std::int64_t>(ty, sy0));
-        const int y1 = static_cast<int>(std::min<std::int64_t>(ty + 1, sy1 - 1));
+        int x0 = static_cast<int>(tx), x1 = x0 + 1, y0 = static_cast<int>(ty), y1 = y0 + 1;
+        if (tx < sx0 || tx + 1 >= sx1 || ty < sy0 || ty + 1 >= sy1) {
+          // At the rectangle's edges the texels beyond it are its edge texels.
+          x0 = std::max(x0, sx0), x1 = std::min(x1, sx1 - 1);
+          y0 = std::max(y0, sy0), y1 = std::min(y1, sy1 - 1);
+        }
         const std::uint32_t* r0 = s.Row32(y0);
         const std::uint32_t* r1 = s.Row32(y1);
         c = Lerp(Lerp(r0[x0], r0[x1], wx), Lerp(r1[x0], r1[x1], wx), wy);
