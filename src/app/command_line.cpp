@@ -53,6 +53,8 @@ const char* UsageText() {
          "  --input FILE         run headless with the pad words of FILE, one frame per line\n"
          "  --audio-out FILE     run headless and write the mixed sound to FILE (16-bit stereo WAV)\n"
          "  --soundfont FILE     play MIDI music with the General MIDI SoundFont FILE\n"
+         "  --gallery OUT.png    draw every screen and character effect of the project over its\n"
+         "                       first stage into the sheet OUT.png, then stop (implies --headless)\n"
          "  --help               show this help and exit\n"
          "  --version            show the data version and the build, and exit\n";
 }
@@ -60,7 +62,7 @@ const char* UsageText() {
 std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   enum {
     kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
-    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput, kAudioOut, kSoundFont
+    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput, kAudioOut, kSoundFont, kGallery
   };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
@@ -76,6 +78,7 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       {"input", required_argument, nullptr, kInput},
       {"audio-out", required_argument, nullptr, kAudioOut},
       {"soundfont", required_argument, nullptr, kSoundFont},
+      {"gallery", required_argument, nullptr, kGallery},
       {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
@@ -143,6 +146,10 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         cl.headless = true;
         break;
       case kSoundFont: cl.soundFont = optarg; break;
+      case kGallery:
+        cl.gallery = optarg;
+        cl.headless = true;
+        break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:

@@ -9,6 +9,7 @@
 #include "core/custom_messages.h"
 #include "app/diagnostic_sinks.h"
 #include "app/editor_notice.h"
+#include "app/gallery.h"
 #include "app/game_loop.h"
 #include "app/init_game.h"
 #include "app/main_loop.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int kExitStartFailure = 1;
 constexpr int kExitBadCommandLine = 2;
+// Frames a gallery run may take to reach the stage's play before it gives up.
+constexpr long long kGalleryFrameLimit = 1200;
 
 int FailBeforeStart(const std::string& reason, int code) {
   std::fprintf(stderr, "morvane4: %s\n", reason.c_str());
@@ -113,6 +116,13 @@ int RunPlayer(int argc, char** argv) {
   app->cmd = cmd;
   if (!ResolveProjectFolders(cmd.projectDir, app->folders, error)) return FailBeforeStart(error, kExitStartFailure);
   InstallTerminationHandlers();
+  if (!app->cmd.gallery.empty()) {
+    // The gallery plays the first stage directly and stops once it has drawn the sheet.
+    app->cmd.testPlay = true;
+    app->cmd.testPlayStage = FirstStageFile(app->folders.root);
+    if (app->cmd.testPlayStage.empty()) return FailBeforeStart("the project has no stage under data/stg4", kExitStartFailure);
+    if (app->cmd.frames < 0) app->cmd.frames = kGalleryFrameLimit;
+  }
 
   // The logs come first, so that every later failure has somewhere to go.
   core::TraceSetup(app->folders.writable / "EC_Game.txt", cmd.trace || M4_TRACE_DEFAULT);
@@ -151,7 +161,7 @@ int RunPlayer(int argc, char** argv) {
   };
 
   // Before the window exists: who started us, and whether another player owns the project.
-  app->g_bFromEditor = cmd.testPlay ? 1 : 0;
+  app->g_bFromEditor = app->cmd.testPlay ? 1 : 0;
   SetEditorNoticeFd(cmd.notifyFd);
   if (int code = ClaimInstance(*app); code >= 0) return finish(code);
 

@@ -1,12 +1,16 @@
 #include "app/game_scene_link.h"
 
+#include <cstdio>
 #include <memory>
 
+#include "app/gallery.h"
 #include "app/game_loop.h"
 #include "audio/audio_system.h"
 #include "behaviour/engine_install.h"
 #include "data/common_palette.h"
 #include "input/input_frame.h"
+#include "core/custom_messages.h"
+#include "core/report_log.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -145,6 +149,20 @@ bool LinkGameScenes(cApp& app) {
       s.m_bConfirmKey = (a->input.PressedNow() & input::PadWord(0, kConfirmButton)) != 0;
       s.m_nInputNow = a->input.PressedNow();
     };
+    if (!a->cmd.gallery.empty()) {
+      // The gallery is drawn once the stage is in play, and the run stops.
+      game->m_afterFrame = [a, after = game->m_afterFrame](stage::cGameScene& s) {
+        if (after) after(s);
+        if (s.Phase() != stage::GS_PLAY || a->frameLimitReached.load()) return;
+        gfx::cFont* font = a->display.up ? &a->display.fonts[1] : nullptr;
+        if (DrawGallery(s, font, a->cmd.gallery))
+          core::Report("Gallery written to %s", a->cmd.gallery.c_str());
+        else
+          std::fprintf(stderr, "morvane4: the gallery could not be written to %s\n", a->cmd.gallery.c_str());
+        a->frameLimitReached = true;
+        platform::PostToMain(core::WM_M4_CLOSE_NOW);
+      };
+    }
   };
   return true;
 }

@@ -110,6 +110,10 @@ EventHandler EventLikeHandler(int type) {
     case CMD_GRAPHIC: return ChangeGraphic;
     case CMD_ANIME_SET: return ChangeAnimeSet;
     case CMD_ANIME: return PlayAnime;
+    case CMD_EFFECT: return StartEffectObject;
+    case CMD_CHARA_EFFECT: return StartCharaEffect;
+    case CMD_SCREEN_EFFECT: return StartScreenEffect;
+    case CMD_SCREEN_TINT: return TintScreen;
     case CMD_BACKGROUND: return ChangeBackground;
     case CMD_SOUND: return PlaySoundEffect;
     case CMD_MUSIC: return PlayMusic;

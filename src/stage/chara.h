@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/definitions.h"
+#include "gfx/chara_effects.h"
 #include "stage/anim_player.h"
 #include "stage/world.h"
 
@@ -202,6 +203,9 @@ class cChara {
   int m_bRemoveSilently = 0;
   int m_bRemoveMark = 0;  // marked for removal by a command
   bool m_bDeathAnimEnded = false;
+  // The character effect drawn in place of the sprite while it runs (its
+  // death effect too: a vanished character stays drawn until that ends).
+  gfx::cCharaEffectRun m_effect;
   double m_adPrev[4]{};  // previous x, y, right, bottom
   // targets and parent
   std::array<int, 5> m_aTarget{};  // serials; 0 = none

@@ -89,14 +89,14 @@ void cGameScene::DrawBlocks(int layer) {
   }
 }
 
-// A character's picture: the sheet its picture number names (the mirrored
+// A character's sprite: the sheet its picture number names (the mirrored
 // copy when it faces left), the cell its picture offset and animation pick.
-void cGameScene::DrawChara(cChara& c, bool bFrozen) {
-  const int picture = bFrozen ? c.m_anim.Current() : c.m_anim.Advance();
+bool cGameScene::SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const {
   const data::cCharaDef& def = c.m_def;
-  if (def.m_nPicture < 1 || def.m_nPicture > kCharaSheets || def.m_nPictureKind == 4) return;
-  gfx::DDSURFACEDATA* sheet = Surface(kFirstCharaSheet + (def.m_nPicture - 1) * 2 + (c.m_nDirection == 0 ? 1 : 0));
-  if (!sheet) return;
+  if (def.m_nPicture < 1 || def.m_nPicture > kCharaSheets || def.m_nPictureKind == 4) return false;
+  const int pair = kFirstCharaSheet + (def.m_nPicture - 1) * 2;
+  gfx::DDSURFACEDATA* sheet = Surface(pair + (c.m_nDirection == 0 ? 1 : 0));
+  if (!sheet) return false;
   int cell = def.m_nPictureOffset + std::max(0, picture);
   const auto& sets = m_world.Db().m_AnimeSets;
   if (def.m_nAnimeSet >= 0 && static_cast<size_t>(def.m_nAnimeSet) < sets.size()) {
@@ -106,16 +106,32 @@ void cGameScene::DrawChara(cChara& c, bool bFrozen) {
     if (c.m_bFlying) cell += set.m_nFlyerOffset;
   }
   const int columns = std::max(1, sheet->nWidth / kBlockDots);
-  const int srcX = (cell % columns) * kBlockDots, srcY = (cell / columns) * kBlockDots;
-  const int g = c.Giant();
-  const int x = ScreenPos(c.m_dX - c.m_body.offX, m_world.m_scroll[0].m_dPos);
-  const int y = ScreenPos(c.m_dY - c.m_body.offY, m_world.m_scroll[1].m_dPos);
+  out.sheet = sheet;
+  out.backSide = Surface(pair + (c.m_nDirection == 0 ? 0 : 1));
+  out.sx = (cell % columns) * kBlockDots;
+  out.sy = (cell / columns) * kBlockDots;
+  out.w = out.h = kBlockDots;
+  out.giant = c.Giant();
+  out.x = ScreenPos(c.m_dX - c.m_body.offX, m_world.m_scroll[0].m_dPos);
+  out.y = ScreenPos(c.m_dY - c.m_body.offY, m_world.m_scroll[1].m_dPos);
+  out.transparent = true;
+  return true;
+}
+
+// The sprite blit, or the character effect in its place while one runs.
+void cGameScene::DrawChara(cChara& c, bool bFrozen) {
+  const int picture = bFrozen ? c.m_anim.Current() : c.m_anim.Advance();
+  gfx::cSpriteDraw s;
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
-  if (g == 1)
-    gfx::DDBlt(back, x, y, kBlockDots, kBlockDots, sheet, srcX, srcY, gfx::DDBLT_KEYSRC);
-  else
-    gfx::DDBltStretch(back, x, y, kBlockDots * g, kBlockDots * g, sheet, srcX, srcY, kBlockDots, kBlockDots,
-                      gfx::DDBLT_KEYSRC);
+  if (back && SpriteOf(c, picture, s)) {
+    if (c.m_effect.number)
+      gfx::DrawCharaEffect(c.m_effect, back, s, m_effects.Scratch());
+    else if (s.giant == 1)
+      gfx::DDBlt(back, s.x, s.y, s.w, s.h, s.sheet, s.sx, s.sy, gfx::DDBLT_KEYSRC);
+    else
+      gfx::DDBltStretch(back, s.x, s.y, s.w * s.giant, s.h * s.giant, s.sheet, s.sx, s.sy, s.w, s.h, gfx::DDBLT_KEYSRC);
+  }
+  if (m_bEffectsAdvance && c.m_effect.number) c.m_effect.Advance();
 }
 
 // Characters whose death animation has ended leave the list; the others are
@@ -124,7 +140,7 @@ void cGameScene::SortForDrawing(bool allLayers) {
   {
     cNpcPass pass(*this);
     while (cNpc* c = pass.Next())
-      if (c->m_bVanished) RemoveNpc(c);  // its death animation, when there is one, has ended
+      if (c->m_bVanished && !c->m_effect.number) RemoveNpc(c);  // its death animation, when there is one, has ended
   }
   for (auto& layer : m_drawLayers) layer.clear();
   for (auto& c : m_world.m_charas) {
@@ -136,16 +152,20 @@ void cGameScene::SortForDrawing(bool allLayers) {
 void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
   cHero* hero = m_world.Hero();
   if (hero && (allLayers || hero->m_def.m_nZ == z)) {
-    if (!hero->m_bVanished)
-      DrawChara(*hero, bFrozen);
+    if (!hero->m_bVanished || hero->m_effect.number)
+      DrawChara(*hero, bFrozen);  // alive, or playing its death effect
     else
       m_bSettlePending = true;  // no death animation yet: the death is settled after this draw
   }
   for (auto& item : m_world.m_items)
     if (!item->m_bHeld && !item->m_bRemoveMark && item->m_bActivated && (allLayers || item->m_def.m_nZ == z) && OnScreen(item->Box()))
       DrawItem(*item);
-  for (cNpc* c : m_drawLayers[static_cast<size_t>(z)])
-    if (c->m_bOnScreen && OnScreen(*c)) DrawChara(*c, bFrozen);
+  for (cNpc* c : m_drawLayers[static_cast<size_t>(z)]) {
+    if (c->m_bOnScreen && OnScreen(*c))
+      DrawChara(*c, bFrozen);
+    else if (m_bEffectsAdvance && c->m_effect.number)
+      c->m_effect.Advance();  // an effect off the screen still runs to its end
+  }
   for (auto& shot : m_world.m_shots)
     if ((allLayers || shot->m_def.z == z) && OnScreen(shot->Box())) DrawShot(*shot);
 }
@@ -247,19 +267,35 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
       AdvanceLayerOffset(layers[i], w, h, m_adLayerOffset[i * 2], m_adLayerOffset[i * 2 + 1]);
     }
   }
+  m_bEffectsAdvance = m_nPhase != GS_PAUSE && !m_bHoldEffects;
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  const double scrollX = m_world.m_scroll[0].m_dPos, scrollY = m_world.m_scroll[1].m_dPos;
   DrawLayers(false, bFrozen);
   if (!bPlaying && m_nPhase == GS_PAUSE && m_world.Switch(data::SYS_PAUSE_HIDES_STAGE)) {
     DrawLayers(true, bFrozen);
+    m_effects.DrawTint(back);
     return;
   }
+  m_effects.DrawObjects(FXL_BACK, back, scrollX, scrollY, m_bEffectsAdvance);
   DrawBlocks(0);
   const bool zLayers = m_world.m_pStage->Field(data::STG_Z_LAYERS) != 0;
   SortForDrawing(!zLayers);
   for (int z = 0; z < (zLayers ? kZLayers : 1); ++z) DrawLayerPass(z, !zLayers, bFrozen);
   DrawBlocks(1);
   DrawLayers(true, bFrozen);
+  m_effects.DrawObjects(FXL_FRONT, back, scrollX, scrollY, m_bEffectsAdvance);
+  if (m_effects.Screen().number) {
+    gfx::cScreenEffectInputs in;
+    if (cHero* hero = m_world.Hero()) {
+      in.heroCx = ScreenPos(hero->CentreX(), scrollX);
+      in.heroCy = ScreenPos(hero->CentreY(), scrollY);
+    }
+    in.drawBackground = [this] { DrawBackgroundOnly(); };
+    m_effects.DrawScreen(back, in, m_bEffectsAdvance);
+  }
   DrawTime(bTimeWarning);
   if (bCaption) DrawCaption();
+  m_effects.DrawTint(back);
   // The death is settled only in play: a hero that fell as the stage ended
   // stays fallen, and a frozen picture drawn inside a command changes nothing.
   if (m_bSettlePending && m_nPhase == GS_PLAY && bPlaying) SettleHeroDeath();

@@ -9,6 +9,7 @@
 #include "core/scene_manager.h"
 #include "gfx/blit.h"
 #include "gfx/game_surfaces.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -20,6 +21,7 @@ namespace m4::stage {
 
 namespace {
 constexpr int kConfirmSound = 1;  // the system sound of a confirmed choice
+constexpr std::uint32_t kFadeColour = 0x000000;  // scenes fade from and to black
 }  // namespace
 
 cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
@@ -38,6 +40,7 @@ void cGameScene::SetSource(const cGameSceneSource& source) {
   m_world.m_pSystem = source.system;
   m_world.m_pCommonPalette = source.commonPalette;
   m_world.m_pCommonVariables = source.commonVariables;
+  m_effects.SetDatabase(&m_world.Db());
 }
 
 void cGameScene::InstallHooks() {
@@ -49,6 +52,7 @@ void cGameScene::InstallHooks() {
   // A music command always restarts the music, with its option.
   m_world.hooks.playMusic = [this](int number, int option) { m_manager.PlayStageMusic(number, option); };
   m_world.hooks.gameWait = [this](int frames) { Freeze(frames); };
+  InstallEffectHooks();
 }
 
 void cGameScene::Frame() {
@@ -137,21 +141,34 @@ void cGameScene::Begin() {
   m_nSubState = 0;
 }
 
+// One frame of a scene fade; true on its last. The fade takes as many frames
+// as the scene manager's fade length: ten frames of ten degrees at the usual
+// length of 10. Without a display the fade is only counted.
+bool cGameScene::FadeStep(bool out) {
+  const int length = std::max(1, m_manager.m_nFadeLength);
+  if (!gfx::DDIsInitialised()) return ++m_nFadeCount >= length;
+  if (m_nFadeCount++ == 0) gfx::DDResetFades();  // a fade another scene left half-way starts at rest
+  const double step = length > 1 ? 90.0 / (length - 1) : 90.0;
+  const bool finish = length == 1;
+  return out ? gfx::DDFadeOut(0, 255, kFadeColour, step, finish) : gfx::DDFadeIn(0, 255, kFadeColour, step, finish);
+}
+
+// The scene fades: the stage picture drawn, then darkened by the fade of the
+// display (ten frames of ten degrees each at the usual fade length).
 void cGameScene::FadeIn() {
   DrawStage(false, true, false, true);
-  const int length = std::max(1, m_manager.m_nFadeLength);
-  if (++m_nFadeCount >= length) {
-    m_nFadeCount = 0;
-    EnterPhase(GS_READY);
-  }
+  if (!FadeStep(false)) return;
+  m_nFadeCount = 0;
+  EnterPhase(GS_READY);
 }
 
 void cGameScene::FadeOut() {
   DrawStage(false, true, false, true);
-  const int length = std::max(1, m_manager.m_nFadeLength);
-  if (++m_nFadeCount < length) return;
+  if (!FadeStep(true)) return;
   m_nFadeCount = 0;
   if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
+  // An 8-bit display faded through its palette: the next scene shows the palette as it is.
+  gfx::DDSetHardwareEntries(0, 256);
   m_manager.m_nCurrentKind = m_nReturnKind;
   m_manager.m_nPreviousKind = core::SCENE_GAME;
   m_manager.m_nFrameRate = 60;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/scene.h"
+#include "stage/stage_effects.h"
 #include "stage/sword_sheets.h"
 #include "stage/world.h"
 
@@ -150,6 +151,12 @@ class cGameScene final : public core::cScene {
   int ReturnKind() const { return m_nReturnKind; }
   int HeroDeaths() const { return m_nHeroDeaths; }
   long long Draws() const { return m_nDraws; }  // stage pictures drawn, for tests
+  // Bitmap effects, the screen effect and tint, and the character effects' scratch.
+  cStageEffects& Effects() { return m_effects; }
+  // Effects stand still in every draw (the gallery draws chosen points of their timers).
+  bool m_bHoldEffects = false;
+  // Draws the stage's background layers over the whole picture (the blink of a screen effect).
+  void DrawBackgroundOnly();
 
   // Removes an ordinary character at once; every pass over the character list
   // that is running skips it from then on.
@@ -245,6 +252,10 @@ class cGameScene final : public core::cScene {
   void DrawItem(const cItem& item);
   void SortForDrawing(bool allLayers);
   void DrawLayerPass(int z, bool allLayers, bool bFrozen);
+  void InstallEffectHooks();
+  bool FadeStep(bool out);
+  // The character's sprite as drawn now (false when it has none).
+  bool SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const;
   void DrawTime(bool bTimeWarning);
   void DrawCaption();
   gfx::DDSURFACEDATA* Surface(int entry) const;
@@ -279,6 +290,8 @@ class cGameScene final : public core::cScene {
   // Lists of finished passes, handed to the next ones so that a frame allocates none.
   std::vector<std::vector<std::pair<int, cNpc*>>> m_passListPool;
   std::array<std::vector<cNpc*>, kZLayers> m_drawLayers;  // this draw's characters by Z layer
+  cStageEffects m_effects;
+  bool m_bEffectsAdvance = true;  // this draw moves the effects' timers on (not in the pause menu)
 };
 
 }  // namespace m4::stage

@@ -49,6 +49,7 @@ void cGameScene::EmptyLists() {
   m_world.ForgetBlockCharas();
   m_world.m_charas.clear();
   m_world.m_heroes.clear();
+  m_effects.Clear();
 }
 
 void cGameScene::RestoreWorkingStage() {

@@ -161,7 +161,27 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash, co
     Num(out, it->m_dY);
     out += '}';
   }
-  out += "]}";
+  out += ']';
+  // The effects running at the end of the frame, only when there are any.
+  if (const int screen = scene.Effects().Screen().number) {
+    out += ",\"screenEffect\":";
+    Int(out, screen);
+  }
+  first = true;
+  auto charaEffect = [&](const cChara& c) {
+    if (!c.m_effect.number) return;
+    out += first ? ",\"charaEffects\":[" : ",";
+    first = false;
+    out += "{\"serial\":";
+    Int(out, c.m_nSerial);
+    out += ",\"effect\":";
+    Int(out, c.m_effect.number);
+    out += '}';
+  };
+  if (const cHero* h = w.Hero()) charaEffect(*h);
+  for (auto& c : w.m_charas) charaEffect(*c);
+  if (!first) out += ']';
+  out += '}';
   return out;
 }
 

@@ -130,6 +130,15 @@ struct cWorldHooks {
   std::function<void(cChara&, int, int, int, bool)> charaEffect;
   // A bitmap effect shown where a body hit lands (effect number, world x, y).
   std::function<void(int, double, double)> hitEffect;
+  // "エフェクトの実行": bitmap effect, world x, y of its centre, scale in
+  // percent, and whether the game is held until it has played.
+  std::function<void(int, double, double, int, bool)> effectObject;
+  // "キャラエフェクトの実行" on a character and "画面エフェクトの実行": table
+  // entry, play mode (gfx::ePlayMode), held until the end.
+  std::function<void(cChara&, int, int, bool)> charaEffectCommand;
+  std::function<void(int, int, bool)> screenEffect;
+  // "画面の色を変更": red, green, blue and the strength of the tint in percent.
+  std::function<void(int, int, int, int)> screenTint;
 };
 
 // What the last "ステージクリア" asked the run for: how it goes on (0 the next

@@ -1,0 +1,36 @@
+#pragma once
+// Pixel helpers shared by the screen and character effects (not part of the
+// interface): raw rectangle copies between surfaces of one personality, and
+// colours of either kind of pixel as red, green, blue.
+#include <cstdint>
+#include <array>
+
+#include "gfx/surface.h"
+
+namespace m4::gfx::detail {
+
+// Copies (sx, sy, w, h) of `src` to (dx, dy) of `dst`, cut to both surfaces;
+// with `keyed` the source's transparent pixels are left out. Both surfaces hold
+// the same kind of pixel (indices or words).
+void CopyRect(DDSURFACEDATA* dst, int dx, int dy, const DDSURFACEDATA* src, int sx, int sy, int w, int h,
+              bool keyed = false);
+// Fills a rectangle of a surface with a palette colour, cut to the surface.
+void FillPal(DDSURFACEDATA* dst, int x, int y, int w, int h, int pal);
+// The source pixel is transparent for a keyed blit of this personality.
+bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value);
+
+// Colours of indexed pixels through the logical palette, and back to the
+// nearest entry (remembered in a small direct-mapped table, since effects ask
+// for the same colours often).
+class cColourMap {
+ public:
+  std::uint32_t Rgb(const DDSURFACEDATA* s, std::uint32_t value) const;  // 0x00RRGGBB
+  std::uint32_t Store(const DDSURFACEDATA* d, std::uint32_t rgb);        // a pixel value of d
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::array<std::uint32_t, 4096> m_nearest;  // rgb << 8 | index, or kEmpty
+  bool m_bFilled = false;
+};
+
+}  // namespace m4::gfx::detail

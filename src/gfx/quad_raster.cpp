@@ -1,0 +1,170 @@
+#include "gfx/quad_raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/blit_kernels.h"
+#include "gfx/gfx_state.h"
+
+namespace m4::gfx {
+using namespace detail;
+
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr int kFixedShift = 16;
+constexpr std::int64_t kFixedOne = std::int64_t{1} << kFixedShift;
+constexpr int kRotationShift = 10;  // DirectDraw's rotation: sine and cosine scaled by 1024
+
+inline std::int64_t ToFixed(double v) { return static_cast<std::int64_t>(std::floor(v * kFixedOne)); }
+
+// Weighted mix of two colours by w/256, two components per multiply.
+inline std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+  const std::uint32_t rb = ((p & 0x00FF00FFu) * (256 - w) + (q & 0x00FF00FFu) * w) >> 8;
+  const std::uint32_t ag = (((p >> 8) & 0x00FF00FFu) * (256 - w) + ((q >> 8) & 0x00FF00FFu) * w) >> 8;
+  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+struct cRect {
+  int x0, y0, x1, y1;
+};
+
+cRect ClipOf(const cQuadJob& j) {
+  cRect r{std::max(j.clipX, 0), std::max(j.clipY, 0), std::min(j.clipX + j.clipW, j.dst->nWidth),
+          std::min(j.clipY + j.clipH, j.dst->nHeight)};
+  r.x1 = std::min(r.x1, j.dst->lpPixels->width);
+  r.y1 = std::min(r.y1, j.dst->lpPixels->height);
+  return r;
+}
+
+void DrawIndexed(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
+  cPixels& d = *j.dst->lpPixels;
+  const cPixels& s = *j.src->lpPixels;
+  const bool keyed = j.transparent && j.src->bColorKey;
+  const std::uint8_t key = static_cast<std::uint8_t>(j.src->dwColorKey);
+  const bool fixed = j.sample == eSample::kFixed1024;
+  const std::int64_t one = fixed ? (std::int64_t{1} << kRotationShift) : kFixedOne;
+  const int shift = fixed ? kRotationShift : kFixedShift;
+  auto fx = [&](double v) { return static_cast<std::int64_t>(std::floor(v * one)); };
+  const std::int64_t dux = fx(j.map.ux), dvx = fx(j.map.vx);
+  for (int y = r.y0; y < r.y1; ++y) {
+    std::int64_t u = fx(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0);
+    std::int64_t v = fx(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0);
+    std::uint8_t* row = d.Row8(y);
+    for (int x = r.x0; x < r.x1; ++x, u += dux, v += dvx) {
+      const std::int64_t tx = u >> shift, ty = v >> shift;
+      if (tx < sx0 || tx >= sx1 || ty < sy0 || ty >= sy1) continue;
+      const std::uint8_t c = s.Row8(static_cast<int>(ty))[tx];
+      if (keyed && c == key) continue;
+      row[x] = c;
+    }
+  }
+}
+
+void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
+  cPixels& d = *j.dst->lpPixels;
+  const cPixels& s = *j.src->lpPixels;
+  const bool d3d = G().bD3D;
+  const bool keyed = !d3d && j.transparent && j.src->bColorKey;
+  const std::uint32_t keyRgb = UnpackDisplay(s.format, j.src->dwColorKey) & 0xFFFFFF;
+  const ePixFmt sf = s.format, df = d.format;
+  const bool fixed = j.sample == eSample::kFixed1024;
+  const bool bilinear = j.sample == eSample::kBilinear;
+  const std::int64_t one = fixed ? (std::int64_t{1} << kRotationShift) : kFixedOne;
+  const int shift = fixed ? kRotationShift : kFixedShift;
+  auto fx = [&](double v) { return static_cast<std::int64_t>(std::floor(v * one)); };
+  const std::int64_t dux = fx(j.map.ux), dvx = fx(j.map.vx);
+  // Bilinear reads the texel centres around the point: the point moved back half a texel.
+  const double half = bilinear ? 0.5 : 0.0;
+  if (bilinear) d.partialAlpha = d3d;
+  for (int y = r.y0; y < r.y1; ++y) {
+    std::int64_t u = fx(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0 - half);
+    std::int64_t v = fx(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0 - half);
+    std::uint32_t* row = d.Row32(y);
+    for (int x = r.x0; x < r.x1; ++x, u += dux, v += dvx) {
+      std::int64_t tx = u >> shift, ty = v >> shift;
+      std::uint32_t c;
+      if (!bilinear) {
+        if (tx < sx0 || tx >= sx1 || ty < sy0 || ty >= sy1) continue;
+        c = s.Row32(static_cast<int>(ty))[tx];
+      } else {
+        // Points up to half a texel outside the rectangle still take its edge texels.
+        if (tx < sx0 - 1 || tx >= sx1 || ty < sy0 - 1 || ty >= sy1) continue;
+        const std::uint32_t wx = static_cast<std::uint32_t>((u >> (kFixedShift - 8)) & 255);
+        const std::uint32_t wy = static_cast<std::uint32_t>((v >> (kFixedShift - 8)) & 255);
+        int x0 = static_cast<int>(tx), x1 = x0 + 1, y0 = static_cast<int>(ty), y1 = y0 + 1;
+        if (tx < sx0 || tx + 1 >= sx1 || ty < sy0 || ty + 1 >= sy1) {
+          // At the rectangle's edges the texels beyond it are its edge texels.
+          x0 = std::max(x0, sx0), x1 = std::min(x1, sx1 - 1);
+          y0 = std::max(y0, sy0), y1 = std::min(y1, sy1 - 1);
+        }
+        const std::uint32_t* r0 = s.Row32(y0);
+        const std::uint32_t* r1 = s.Row32(y1);
+        c = Lerp(Lerp(r0[x0], r0[x1], wx), Lerp(r1[x0], r1[x1], wx), wy);
+      }
+      if (keyed) {
+        if ((c & 0xFFFFFF) == keyRgb) continue;
+        row[x] = ConvertPixel(sf, df, c);
+        continue;
+      }
+      if (!d3d) {
+        row[x] = ConvertPixel(sf, df, c);
+        continue;
+      }
+      const std::uint32_t a = c >> 24;
+      if (a == 0) {
+        if (j.transparent) continue;
+        c |= 0xFF000000u;
+      } else if (a != 255) {
+        c = BlendOver(c, row[x]);
+      }
+      row[x] = ConvertPixel(sf, df, c);
+    }
+  }
+}
+
+}  // namespace
+
+cAffine RotateAbout(double px, double py, double degrees, double scale) {
+  const double rad = degrees * kDegToRad;
+  const double c = std::cos(rad) / scale, s = std::sin(rad) / scale;
+  // Destination offset (dx, dy) from the pivot shows the source at the offset
+  // turned back by the angle.
+  cAffine m;
+  m.ux = c;
+  m.uy = s;
+  m.u0 = px - c * px - s * py;
+  m.vx = -s;
+  m.vy = c;
+  m.v0 = py + s * px - c * py;
+  return m;
+}
+
+cAffine StretchOnto(int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+  cAffine m;
+  m.ux = w != 0 ? static_cast<double>(sw) / w : 0;
+  m.uy = 0;
+  m.u0 = sx - x * m.ux;
+  m.vx = 0;
+  m.vy = h != 0 ? static_cast<double>(sh) / h : 0;
+  m.v0 = sy - y * m.vy;
+  return m;
+}
+
+void DrawQuad(const cQuadJob& j) {
+  if (!j.dst || !j.src || !j.dst->lpPixels || !j.src->lpPixels) return;
+  if (j.dst->lpPixels->Indexed() != j.src->lpPixels->Indexed()) return;
+  const cRect r = ClipOf(j);
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  // The source rectangle cut to the source surface.
+  const int sx0 = std::max(j.sx, 0), sy0 = std::max(j.sy, 0);
+  const int sx1 = std::min({j.sx + j.sw, j.src->nWidth, j.src->lpPixels->width});
+  const int sy1 = std::min({j.sy + j.sh, j.src->nHeight, j.src->lpPixels->height});
+  if (sx0 >= sx1 || sy0 >= sy1) return;
+  if (j.dst->lpPixels->Indexed())
+    DrawIndexed(j, r, sx0, sy0, sx1, sy1);
+  else
+    DrawRgb(j, r, sx0, sy0, sx1, sy1);
+}
+
+}  // namespace m4::gfx
