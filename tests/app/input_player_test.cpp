@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/user_data.h"
+#include "support/game_bitmaps.h"
 #include "support/minimal_project.h"
 #include "support/process.h"
 
@@ -26,6 +27,7 @@ TEST(InputPlayer, ABadScriptLineIsABadCommandLine) {
 TEST(InputPlayer, ScriptedRunWithADamagedKeyConfigurationReportsItAndPlays) {
   cTempDir dir;
   MakeMinimalProject(dir.path());
+  ASSERT_TRUE(WriteGameBitmaps(dir.path()));  // the title's pictures
   data::cKeyConfig config = data::cKeyConfig::Defaults();
   config.m_nUse = 1;
   config.m_Keys[3].m_nDevice = 12;

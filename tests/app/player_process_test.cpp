@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/game_bitmaps.h"
 #include "support/minimal_project.h"
 #include "support/process.h"
 
@@ -59,6 +60,8 @@ TEST(PlayerProcess, StartFailuresEndQuicklyWithAReasonAndANonZeroCode) {
 TEST(PlayerProcess, MinimalProjectRunsTheFramesAskedForAndExitsCleanly) {
   cTempDir dir;
   MakeMinimalProject(dir.path());
+  // The title closes the program without its pictures.
+  ASSERT_TRUE(WriteGameBitmaps(dir.path()));
   auto r = RunProcess(Player({"--headless", "--frames", "120", "--screenshot-at", "1,120,500", dir.path().string()}),
                       kTimeoutMs);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -120,6 +123,8 @@ pid_t LockHolder(const std::filesystem::path& lockFile) {
 TEST(PlayerProcess, SecondInstanceAsksAndOnYesEndsOnlyTheLockHolder) {
   cTempDir dir;
   MakeMinimalProject(dir.path());
+  // The title closes the program without its pictures.
+  ASSERT_TRUE(WriteGameBitmaps(dir.path()));
   const auto lockFile = dir.path() / ".morvane4.lock";
   cChild first(Player({"--headless", dir.path().string()}));
   for (int i = 0; i < 2000 && LockHolder(lockFile) != first.Pid(); ++i) usleep(5000);

@@ -14,8 +14,8 @@ bool WriteGameBitmaps(const std::filesystem::path& dir) {
   std::array<std::uint32_t, 256> pal{};
   for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = static_cast<std::uint32_t>(i * 0x010307) & 0xFFFFFF;
   const auto infos = gfx::MakeGameSurfaceInfos();
-  for (int entry : gfx::GameSurfaceEntries()) {
-    const auto& info = infos[static_cast<size_t>(entry)];
+  // Every picture of the table: the stage's and the screens' around it.
+  for (const auto& info : infos) {
     if (info.szFile == "E" || info.szFile.empty() || info.bOptional) continue;
     std::string rel = info.szFile;
     for (char& c : rel)

@@ -1,6 +1,7 @@
 #pragma once
-// Every picture the game scene loads, written into a project folder with a
-// pattern so that movement shows in the frame hashes.
+// Every picture the game loads by name (the stage's and the title's and
+// other screens'), written into a project folder with a pattern so that
+// movement shows in the frame hashes.
 #include <filesystem>
 
 namespace m4::test {
