@@ -37,6 +37,9 @@ std::uint32_t FreezeLoop(void* arg) {
   cApp& app = *static_cast<cFreezeJob*>(arg)->app;
   stage::cGameScene& scene = *static_cast<cFreezeJob*>(arg)->scene;
   if (scene.QuitRequested()) return 1;
+  // A headless run without an input script has nobody to press the confirm
+  // button: a message that waits for it closes once its key delay allows.
+  const bool nobodyToPress = app.platform->Backend().IsHeadless() && app.cmd.inputScript.empty();
   input::cInputState pad = app.input;
   pad.ClearHistory();
   pad.ClearDirections();
@@ -53,7 +56,7 @@ std::uint32_t FreezeLoop(void* arg) {
       input::SampleInput(pad, app.platform->Backend(), app.keyConfig);
       pad.UpdateHistory();
       pad.LatchButtons(0);
-      return scene.FrozenFrame();
+      return scene.FrozenFrame(nobodyToPress || (pad.PressedNow() & input::PadWord(0, kConfirmButton)) != 0);
     });
     if (shown < 0) platform::PostToMain(WM_CLOSE);
     if (shown <= 0) break;
@@ -82,6 +85,7 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
     s.surfaces = &d.surfaces;
     s.infos = &d.infos;
     s.font = &d.fonts[1];
+    s.smallFont = &d.fonts[0];
   }
   return s;
 }
