@@ -5,8 +5,10 @@
 
 #include "app/gallery.h"
 #include "app/game_loop.h"
+#include "app/screenshots.h"
 #include "audio/audio_system.h"
 #include "behaviour/engine_install.h"
+#include "core/report_log.h"
 #include "data/common_palette.h"
 #include "input/input_frame.h"
 #include "core/custom_messages.h"
@@ -45,6 +47,7 @@ std::uint32_t FreezeLoop(void* arg) {
   pad.ClearDirections();
   pad.ClearButtons();
   int closingPasses = 0;
+  int frozenShown = 0;
   while (!SubLoopQuitRequested()) {
     if (!app.g_bActive.load() || app.m_bClosing.load()) {
       if (app.m_bClosing.load() && ++closingPasses == kClosingWaitPasses)
@@ -60,6 +63,10 @@ std::uint32_t FreezeLoop(void* arg) {
     });
     if (shown < 0) platform::PostToMain(WM_CLOSE);
     if (shown <= 0) break;
+    // Frozen frames belong to the stage frame that holds the game (the next one to finish).
+    if (!app.cmd.dumpFramesDir.empty())
+      SaveNewestFrame(app, std::filesystem::path(app.cmd.dumpFramesDir) /
+                               core::Format("frame-%06lld-frozen-%04d.png", app.framesRun.load() + 1, ++frozenShown));
   }
   return 1;
 }
