@@ -6,7 +6,9 @@
 #include "data/system_data.h"
 #include "gfx/blit.h"
 #include "gfx/surface.h"
+#include "screens/challenge_scene.h"
 #include "screens/title_scene.h"
+#include "screens/world_map_scene.h"
 
 namespace m4::screens {
 
@@ -82,6 +84,9 @@ core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource(
     if (screens) {
       switch (kind) {
         case core::SCENE_TITLE: return std::make_unique<cTitleScene>(manager, screens());
+        case core::SCENE_WORLDMAP: return std::make_unique<cWorldMapScene>(manager, screens());
+        case core::SCENE_MAPMENU: return std::make_unique<cMapMenuScene>(manager, screens());
+        case core::SCENE_CHALLENGE: return std::make_unique<cChallengeScene>(manager, screens());
         default: break;
       }
     }

@@ -1,4 +1,4 @@
-// The screens around the stage driven frame by frame with
+// The title, world map, map menu and challenge list driven frame by frame with
 // pad states, as a headless run drives them, asserting what they chose and saved.
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include "data/project_files.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
+#include "screens/challenge_scene.h"
 #include "screens/progress_ops.h"
 #include "screens/save_slots.h"
 #include "screens/scene_factory.h"
 #include "screens/title_scene.h"
+#include "screens/world_map_scene.h"
 #include "support/temp_dir.h"
 
 namespace m4::screens {
@@ -181,6 +183,139 @@ TEST_F(ScreensTest, SlotsSaveContinueAndKeepADamagedFile) {
   EXPECT_EQ(progress.Field(PF_MAP_X), 4);
   EXPECT_EQ(progress.Field(PF_LIVES), 7);
   EXPECT_EQ(progress.Field(PF_SLOT), 0);
+}
+
+TEST_F(ScreensTest, WorldMapWalksStopsAtWallsAndStepsBackFromARefusedStage) {
+  StartNewStory(progress, system, map);
+  Enter(core::SCENE_WORLDMAP);
+  auto& scene = Scene<cWorldMapScene>();
+  Press(DIR_LEFT);  // the map's edge
+  EXPECT_EQ(scene.CursorX(), 0);
+  EXPECT_EQ(scene.Facing(), FACE_LEFT);
+  Press(DIR_RIGHT | DIR_DOWN);  // one step a frame: right before down
+  EXPECT_EQ(std::make_pair(scene.CursorX(), scene.CursorY()), std::make_pair(1, 0));
+  Press(DIR_DOWN);
+  Press(DIR_RIGHT);
+  Press(DIR_RIGHT);  // (3, 1) is a wall chip
+  EXPECT_EQ(std::make_pair(scene.CursorX(), scene.CursorY()), std::make_pair(2, 1));
+  EXPECT_EQ(scene.Facing(), FACE_RIGHT);
+  Press(DIR_UP);  // onto stage 1: its box opens by itself, the file loaded first
+  EXPECT_TRUE(scene.BoxOpen());
+  EXPECT_EQ(loads, std::vector<std::string>{"data\\stg4\\s1"});
+  Press(0, BTN_CANCEL);  // refused: the hero is back where he came from
+  EXPECT_FALSE(scene.BoxOpen());
+  EXPECT_EQ(std::make_pair(scene.CursorX(), scene.CursorY()), std::make_pair(2, 1));
+
+  // Stage 2 is not there until stage 1 is cleared: its cell is plain ground.
+  Press(DIR_LEFT), Press(DIR_LEFT), Press(DIR_DOWN);
+  Press(0, BTN_CONFIRM);
+  EXPECT_FALSE(scene.BoxOpen());
+
+  // Accepting stage 1 enters the stage with the run's records.
+  Press(DIR_UP), Press(DIR_RIGHT), Press(DIR_RIGHT);
+  Press(DIR_UP);
+  ASSERT_TRUE(scene.BoxOpen());
+  Press(DIR_UP);
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(RunUntilLeft(), core::SCENE_GAME);
+  EXPECT_EQ(progress.Field(PF_STAGE), 1);
+  EXPECT_EQ(progress.Field(PF_PART), 1);
+  EXPECT_EQ(progress.m_strStagePath, "data\\stg4\\s1");
+  EXPECT_EQ(std::make_pair(progress.Field(PF_BEFORE_X), progress.Field(PF_BEFORE_Y)), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(progress.Field(PF_MAP_X), progress.Field(PF_MAP_Y)), std::make_pair(2, 0));
+  EXPECT_EQ(progress.Field(PF_START_LIVES), 3);
+}
+
+TEST_F(ScreensTest, WorldMapStaysWhenAStageFileIsMissingAndAutoSavesAfterAStage) {
+  StartNewStory(progress, system, map);
+  map.m_Points[0].m_Links[0].m_strStageFile = "missing";
+  progress.Field(PF_MAP_X) = 1;
+  Enter(core::SCENE_WORLDMAP);
+  Press(DIR_RIGHT);  // the load fails (the loader has said so): no box, back a step
+  auto& scene = Scene<cWorldMapScene>();
+  EXPECT_FALSE(scene.BoxOpen());
+  EXPECT_EQ(scene.CursorX(), 1);
+  EXPECT_EQ(manager.m_nCurrentKind, core::SCENE_WORLDMAP);
+
+  // Back from a cleared stage with auto-save on: the slot is written.
+  progress.Field(PF_SLOT) = 2;
+  progress.Field(PF_AUTO_SAVE) = 1;
+  progress.m_Cleared[1] = 1;
+  Enter(core::SCENE_WORLDMAP, core::SCENE_GAME);
+  data::cPlayStatus onDisk;
+  ASSERT_TRUE(LoadStorySave(ctx, 2, onDisk));
+  EXPECT_EQ(onDisk.m_Cleared[1], 1);
+}
+
+TEST_F(ScreensTest, MapMenuSavesAsksForAFirstSaveAndGoesToTheTitle) {
+  StartNewStory(progress, system, map);
+  Enter(core::SCENE_MAPMENU);
+  // Auto-save before any save: only the request for a first save, nothing changes.
+  Press(DIR_DOWN);
+  Press(0, BTN_CONFIRM);
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(progress.Field(PF_AUTO_SAVE), 0);
+  EXPECT_EQ(menus.Depth(), 1u);
+  // Save into slot 3.
+  Press(DIR_UP);
+  Press(0, BTN_CONFIRM);
+  Press(DIR_DOWN), Press(DIR_DOWN);
+  Press(0, BTN_CONFIRM);
+  Press(0, BTN_CONFIRM);  // "セーブする"
+  EXPECT_EQ(progress.Field(PF_SLOT), 2);
+  data::cPlayStatus onDisk;
+  ASSERT_TRUE(LoadStorySave(ctx, 2, onDisk));
+  EXPECT_EQ(SaveTime(onDisk).tm_hour, 9);
+  // A save that cannot be written says so and keeps what was there.
+  std::filesystem::create_directories(dir / "user_data/story/Story01.dat");
+  Press(DIR_UP), Press(DIR_UP);
+  Press(0, BTN_CONFIRM);
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(progress.Field(PF_SLOT), 2);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "user_data/story/Story01.dat"));
+  Press(0, BTN_CANCEL);
+  // Auto-save on, now that a slot is known; then to the title.
+  Press(DIR_DOWN);
+  Press(0, BTN_CONFIRM);
+  Press(DIR_UP);  // the box opens on the state in force: off
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(progress.Field(PF_AUTO_SAVE), 1);
+  Press(DIR_DOWN), Press(DIR_DOWN);
+  Press(0, BTN_CONFIRM);
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(RunUntilLeft(), core::SCENE_TITLE);
+}
+
+TEST_F(ScreensTest, ChallengeListOpensScrollsAndRemembersTheRow) {
+  system.SetField(data::SYS_CHALLENGE_STAGES, 12);
+  ResetRun(progress, system);
+  Enter(core::SCENE_CHALLENGE);
+  auto* list = &Scene<cChallengeScene>();
+  EXPECT_EQ(list->Rows(), 1);  // one stage opened
+  Press(DIR_DOWN);
+  EXPECT_EQ(list->Scroll().index, 0);
+
+  system.SetField(data::SYS_CHALLENGE_ALL_OPEN, 1);
+  Enter(core::SCENE_CHALLENGE);
+  list = &Scene<cChallengeScene>();
+  EXPECT_EQ(list->Rows(), 12);
+  for (int i = 0; i < 11; ++i) Press(DIR_DOWN);
+  EXPECT_EQ(list->Scroll(), (cListScroll{11, 2}));
+  Press(0, BTN_CONFIRM);
+  EXPECT_EQ(loads.back(), "data\\stg4\\c12-1.stg4");
+  EXPECT_EQ(RunUntilLeft(), core::SCENE_GAME);
+  EXPECT_EQ(progress.Field(PF_STAGE), 12);
+  EXPECT_EQ(progress.Field(PF_CHAINED), 1);
+  EXPECT_EQ(progress.Field(PF_LIVES), 4);
+
+  Enter(core::SCENE_CHALLENGE);  // back: the played row under the cursor
+  EXPECT_EQ(Scene<cChallengeScene>().Scroll(), (cListScroll{11, 2}));
+  ctx.loadStage = [](const std::string&, bool) { return false; };
+  Enter(core::SCENE_CHALLENGE);
+  Press(0, BTN_CONFIRM);  // a file that cannot be loaded keeps the list
+  EXPECT_EQ(RunUntilLeft(3), core::SCENE_CHALLENGE);
+  Press(0, BTN_CANCEL);
+  EXPECT_EQ(RunUntilLeft(), core::SCENE_TITLE);
 }
 
 }  // namespace
