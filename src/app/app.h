@@ -19,6 +19,8 @@
 #include "data/system_data.h"
 #include "data/user_data.h"
 #include "data/world_map.h"
+#include "data/play_status.h"
+#include "screens/menu.h"
 #include "input/input_state.h"
 #include "stage/stage_runner.h"
 #include "platform/platform.h"
@@ -66,6 +68,11 @@ struct cApp {
   input::cInputState input;
   // The game's random numbers outside a stage.
   core::cCrtRandom random;
+  // The menus' cursors, one stack for every screen.
+  screens::cMenuStack menus;
+  // The run's progress as the screens read and save it (story saves, the
+  // challenge file).
+  data::cPlayStatus runStatus;
   // The run's common variables (kept by the run's progress between stages).
   std::vector<int32_t> commonVariables = std::vector<int32_t>(data::kCommonVariables, 0);
   // The stage being played and its loading.

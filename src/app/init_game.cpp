@@ -4,6 +4,7 @@
 #include "app/display.h"
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
+#include "app/screen_link.h"
 #include "audio/audio_system.h"
 #include "core/report_log.h"
 #include "platform/clock.h"
@@ -34,7 +35,8 @@ bool SetUpSceneManager(cApp& app) {
   sm.m_nFadeLength = 10;
   sm.m_bDirect3D = app.ini.IsDirect3D();
   sm.m_nShowFps = app.ini.nShowFps;
-  sm.SetFactory(screens::SceneFactory([a = &app] { return GameSceneSource(*a); }));
+  sm.SetFactory(screens::SceneFactory([a = &app] { return GameSceneSource(*a); },
+                                      [a = &app] { return ScreenContext(*a); }));
   return true;
 }
 

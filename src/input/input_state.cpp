@@ -152,6 +152,10 @@ void cInputState::SampleConfigured(const platform::cInputSnapshot& in, const dat
 }
 
 void cInputState::Finish(const platform::cInputSnapshot& in) {
+  m_szTyped = in.typed;
+  m_nMouseX = in.mouseX;
+  m_nMouseY = in.mouseY;
+  m_nMouseClicks = in.mouseClicks;
   m_nDirectionNumber = SummedNumber(m_nDirections);
   m_nLastPadWord = m_nPadWord;
   m_nPadWord = PadWord(m_nDirections, m_nButtons);

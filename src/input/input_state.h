@@ -4,6 +4,7 @@
 // repeat, button latch) and remembered for the stage (histories, event logs).
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "input/input_keys.h"
 #include "data/user_data.h"
@@ -110,6 +111,13 @@ class cInputState : public cPadHistory {
   std::uint32_t PressedNow() const { return m_nPadWord & ~m_nLastPadWord; }
   bool FunctionKeyHeld(eFunctionKey k) const { return (m_nFunctionKeys >> k) & 1u; }
   bool FunctionKeyPressed(eFunctionKey k) const { return ((m_nFunctionKeys & ~m_nLastFunctionKeys) >> k) & 1u; }
+
+  // This frame's typed text (UTF-8, editing keys as control characters) and
+  // mouse (game-screen dots, -1 off the picture; left clicks this frame), for
+  // the dialogs.
+  std::string m_szTyped;
+  int m_nMouseX = -1, m_nMouseY = -1;
+  int m_nMouseClicks = 0;
 
   std::uint16_t m_nPrevDirections = 0;  // last frame's unfiltered directions, for the key repeat
   std::int32_t m_nRepeatCountX = 0;

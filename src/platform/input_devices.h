@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 
 namespace m4::platform {
 
@@ -86,6 +87,11 @@ enum eControllerButtonBit : std::uint32_t {
   PAD_RIGHT_TRIGGER = 1u << 11,
 };
 
+// Editing keys in the typed text: they end, cancel or shorten what a text field holds.
+inline constexpr char kTypedEnter = '\n';
+inline constexpr char kTypedBackspace = '\b';
+inline constexpr char kTypedEscape = '\x1b';
+
 inline constexpr int kControllerSlots = 8;  // joystick numbers 0..7
 
 struct cControllerState {
@@ -111,6 +117,13 @@ struct cInputSnapshot {
   // presses the keys that word stands for.
   bool scripted = false;
   std::uint32_t scriptWord = 0;
+  // Text typed since the last snapshot, UTF-8, for the dialogs' text fields;
+  // the editing keys come as control characters (kTyped...).
+  std::string typed;
+  // The mouse in game-screen dots (-1 when it is not over the picture) and the
+  // left-button clicks since the last snapshot.
+  int mouseX = -1, mouseY = -1;
+  int mouseClicks = 0;
 
   bool Key(std::uint16_t position) const { return position < kKeyPositions && keys.test(position); }
   void Press(std::uint16_t position) {

@@ -6,6 +6,9 @@
 #include "data/system_data.h"
 #include "gfx/blit.h"
 #include "gfx/surface.h"
+#include "screens/challenge_scene.h"
+#include "screens/title_scene.h"
+#include "screens/world_map_scene.h"
 
 namespace m4::screens {
 
@@ -69,12 +72,23 @@ class cPlaceholderScene final : public core::cPhasedScene {
 
 }  // namespace
 
-core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource) {
-  return [gameSource = std::move(gameSource)](core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
+core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource()> gameSource,
+                                          std::function<cScreenContext()> screens) {
+  return [gameSource = std::move(gameSource), screens = std::move(screens)](
+             core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
     if (kind == core::SCENE_GAME) {
       auto scene = std::make_unique<stage::cGameScene>(manager);
       if (gameSource) scene->SetSource(gameSource());
       return scene;
+    }
+    if (screens) {
+      switch (kind) {
+        case core::SCENE_TITLE: return std::make_unique<cTitleScene>(manager, screens());
+        case core::SCENE_WORLDMAP: return std::make_unique<cWorldMapScene>(manager, screens());
+        case core::SCENE_MAPMENU: return std::make_unique<cMapMenuScene>(manager, screens());
+        case core::SCENE_CHALLENGE: return std::make_unique<cChallengeScene>(manager, screens());
+        default: break;
+      }
     }
     return std::make_unique<cPlaceholderScene>(manager, kind, gameSource ? gameSource().system : nullptr);
   };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/backend.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +32,11 @@ TEST(InputScript, LinesAndRunsInEveryAcceptedSpelling) {
       {"1,2\n", {{1, 3}}},
       {"0x0A:0xFFFF", {{10, 0xFFFF}}},  // no final newline
       {"4294967295:1\n", {{4294967295ull, 1}}},
+      // typed text: one frame, no key; '#' inside is text, escapes for the editing keys
+      {"\"Ab #1\"\n", {{1, 0, "Ab #1"}}},
+      {"  \"x\\b\\n\\e\\\"\\\\\"  \n", {{1, 0, "x\b\n\x1b\"\\"}}},
+      {"\"\xe5\x8b\x87\"", {{1, 0, "\xe5\x8b\x87"}}},  // UTF-8 passes as it is
+      {"click 639, 0\n", {{1, 0, "", 639, 0}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << c.text;
 }
@@ -53,6 +60,12 @@ TEST(InputScript, BadLinesAreRefusedNamingFileAndLine) {
       {"5:1,,2\n", "in.txt:1: a word is missing"},
       {"1 2\n", "in.txt:1: '1 2' is not a word (decimal, or hexadecimal after 0x)"},
       {"2:1:3\n", "in.txt:1: '1:3' is not a word (decimal, or hexadecimal after 0x)"},
+      {"\"abc\n", "in.txt:1: a typed text runs from one double quote to another at the end of the line"},
+      {"\"a\"b\"\n", "in.txt:1: a double quote inside a typed text is written \\\""},
+      {"\"a\\q\"\n", "in.txt:1: unknown escape \\q in a typed text (\\n \\b \\e \\\" \\\\)"},
+      {"\"a\\\"", "in.txt:1: a typed text ends in a lone backslash"},
+      {"click 640,1\n", "in.txt:1: a click lies on the 640 x 480 screen"},
+      {"click 5\n", "in.txt:1: a click is written click X,Y"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -90,6 +103,19 @@ TEST(InputScript, HeadlessBackendHandsOutOneWordPerRead) {
 
   EXPECT_FALSE(cInputScript::Load(dir / "missing.txt", error));
   EXPECT_EQ(error, (dir / "missing.txt").string() + ": cannot read the input script");
+
+  // Typed text and clicks reach the snapshot of their frame only.
+  ASSERT_TRUE(script = cInputScript::Parse("\"hi\\n\"\nclick 10,20\n0x10\n", "in.txt", error)) << error;
+  auto typing = MakeHeadlessBackend(AnswerPolicy::Yes, std::move(*script));
+  typing->ReadInput(in);
+  EXPECT_EQ(in.typed, "hi\n");
+  EXPECT_EQ(in.scriptWord, 0u);
+  typing->ReadInput(in);
+  EXPECT_EQ(in.typed, "");
+  EXPECT_EQ(std::make_tuple(in.mouseX, in.mouseY, in.mouseClicks), std::make_tuple(10, 20, 1));
+  typing->ReadInput(in);
+  EXPECT_EQ(in.mouseClicks, 0);
+  EXPECT_EQ(in.scriptWord, 0x10u);
 
   auto plain = MakeHeadlessBackend(AnswerPolicy::Yes);
   plain->ReadInput(in);

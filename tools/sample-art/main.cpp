@@ -322,6 +322,20 @@ void DrawProps(cPicture& sheet) {
 void (*const kCharacters[])(cPicture&, int, int, int) = {&Hero, &Slime, &Turret, &Bat, &Lift};
 
 // ---- items, shots, marks ----
+// What the world map and the lists take from bmp\Accessory.bmp: the clear mark
+// at (96, 0), the life icon at (0, 48), and the hero walking the map in four
+// facings of two frames each (down, up, left, right).
+void MapAccessories(cPicture& p) {
+  for (int j = 0; j < 12; ++j) p.Fill(100 + j, 14 + j / 2 + (j < 6 ? j : 12 - j) / 2, 3, 3, Shade(GRASS, 12));  // a tick
+  p.Outline(96, 0, 32, 32);
+  p.Disc(8, 56, 6, Shade(RED, 10)), p.Fill(5, 52, 6, 3, Shade(RED, 13));  // a red ball: a life
+  p.Outline(0, 48, 16, 16);
+  struct cFacing { int x, y; };
+  const cFacing facings[] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
+  for (const cFacing& f : facings)
+    for (int frame = 0; frame < 2; ++frame) Hero(p, f.x + 32 * frame, f.y, frame);
+}
+
 void Coin(cPicture& p, int x, int y, int size) {
   p.Disc(x + size / 2, y + size / 2, size * 5 / 16, Shade(GOLD, 10));
   p.Fill(x + size / 2 - size / 16, y + size / 4, std::max(1, size / 8), size / 2, Shade(GOLD, 14));
@@ -346,16 +360,14 @@ void Gem(cPicture& p, int x, int y, int size) {
 }
 
 // ---- the status bar's cells of Accessory.bmp ----
-// Icons in row 32 (run score, stage score, HP, SP, lives), the extra-life
-// symbol at (0, 48), and for HP at x 0 and SP at x 64: the 50 x 16 bar frame
-// in row 128, its fill in row 144 and its low fill in row 160.
+// Icons in row 32 (run score, stage score, HP, SP, lives), and for HP at x 0
+// and SP at x 64: the 50 x 16 bar frame in row 128, its fill in row 144 and its
+// low fill in row 160. The extra-life symbol is the map's life icon at (0, 48).
 void DrawHudAccessories(cPicture& p) {
   Coin(p, 0, 32, 16), Gem(p, 16, 32, 16), Heart(p, 32, 32, 16);
   p.Disc(56, 40, 5, Shade(BLUE, 10)), p.Disc(56, 40, 2, WHITE), p.Outline(48, 32, 16, 16);  // SP: a blue orb
   p.Fill(68, 36, 8, 9, Shade(SKIN, 10)), p.Fill(67, 34, 10, 3, Shade(RED, 9)), p.Set(73, 39, INK);  // lives: the hero's head
   p.Outline(64, 32, 16, 16);
-  Heart(p, 0, 48, 16);
-  p.Fill(4, 52, 8, 2, WHITE), p.Fill(7, 49, 2, 8, WHITE);  // a plus on the heart: one more life
   const eHue hues[2] = {RED, BLUE};
   for (int g = 0; g < 2; ++g) {
     const int x = g * 64;
@@ -481,10 +493,10 @@ int main(int argc, char** argv) {
   mark.Outline(32, 0, 32, 32);
   save(mark, "bmp/Mark.bmp");
 
-  // A window's background is the top-left corner of this picture, as large as
-  // the window: a screen-sized panel, darker towards the bottom.
-  cPicture window(640, 480, Shade(BLUE, 3));
-  for (int y = 0; y < 480; y += 8) window.Fill(0, y, 640, 8, Shade(BLUE, std::max(1, 4 - y / 120)));
+  // The background of every text window: its top-left corner is copied at the
+  // window's size, so it is screen-sized, darkening from top to bottom.
+  cPicture window(640, 480);
+  for (int y = 0; y < 480; ++y) window.Fill(0, y, 640, 1, Shade(BLUE, y < 24 ? 4 : y < 120 ? 3 : 2));
   save(window, "bmp/Window.bmp");
   cPicture status(640, 20, Shade(BLUE, 2));  // the status bar's background
   status.Fill(0, 0, 640, 2, Shade(BLUE, 5)), status.Fill(0, 18, 640, 2, Shade(BLUE, 1));
@@ -515,12 +527,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 7; ++i) Text(gameMode, 4, i * 32 + 6, modes[i], 3, WHITE, INK);
   save(gameMode, "bmp/GameMode.bmp");
 
-  cPicture accessory(128, 176);  // big cursor at (0, 0), small ones at (64, 0) and (80, 0), then the HUD
+  cPicture accessory(128, 192);  // big cursor at (0, 0), small ones at (64, 0) and (80, 0), then the map and HUD cells
   for (int j = 0; j < 16; ++j) accessory.Fill(8, 8 + j, j < 8 ? j + 1 : 16 - j, 1, Shade(GOLD, 11));
   accessory.Outline(0, 0, 32, 32);
   for (int j = 0; j < 8; ++j) accessory.Fill(68, 4 + j, j < 4 ? j + 1 : 8 - j, 1, Shade(GOLD, 11));
   for (int j = 0; j < 8; ++j) accessory.Fill(84, 4 + j, j < 4 ? j + 1 : 8 - j, 1, Shade(RED, 10));
   accessory.Outline(64, 0, 32, 16);
+  MapAccessories(accessory);
   DrawHudAccessories(accessory);
   save(accessory, "bmp/Accessory.bmp");
 
@@ -536,12 +549,12 @@ int main(int argc, char** argv) {
   Text(debug, 0, 0, "0123456789", 1, WHITE);
   save(debug, "bmp/Debug.bmp");
 
-  cPicture chips(512, 480);  // map chips 0 sea, 1 grass, 2 road
+  cPicture chips(160, 64);  // map chips 0 sea, 1 grass, 2 road, five to a row
   for (int j = 0; j < 32; ++j)
     for (int i = 0; i < 32; ++i) {
       chips.Set(i, j, static_cast<std::uint8_t>(WATER + 4 + ((i / 8 + j / 4) & 3)));
-      chips.Set(i, 32 + j, Shade(GRASS, Noise(i, j, 5) < 40 ? 8 : 10));
-      chips.Set(i, 64 + j, Shade(EARTH, Noise(i, j, 6) < 40 ? 11 : 12));
+      chips.Set(32 + i, j, Shade(GRASS, Noise(i, j, 5) < 40 ? 8 : 10));
+      chips.Set(64 + i, j, Shade(EARTH, Noise(i, j, 6) < 40 ? 11 : 12));
     }
   save(chips, "bmp/WorldMapChip.bmp");
   cPicture events(256, 256);  // a flag per row: waiting and cleared

@@ -69,7 +69,14 @@ class cHeadlessBackend final : public cBackend {
     // The game thread and a sub-loop thread take turns at frames.
     std::lock_guard<std::mutex> lock(m_scriptMutex);
     out.scripted = true;
-    out.scriptWord = m_script->Next();
+    cScriptFrame frame = m_script->NextFrame();
+    out.scriptWord = frame.word;
+    out.typed = std::move(frame.text);
+    if (frame.clickX >= 0) {
+      out.mouseX = frame.clickX;
+      out.mouseY = frame.clickY;
+      out.mouseClicks = 1;
+    }
   }
 
  private:

@@ -3,10 +3,13 @@
 #include <cctype>
 
 #include "platform/atomic_file.h"
+#include "platform/input_devices.h"
 
 namespace m4::platform {
 
 namespace {
+
+constexpr std::uint64_t kScriptScreenWidth = 640, kScriptScreenHeight = 480;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -35,8 +38,63 @@ bool ParseNumber(std::string_view s, std::uint64_t& out) {
   return true;
 }
 
+// "TEXT" with its escapes.
+bool ParseText(std::string_view line, cInputRun& run, std::string& error) {
+  if (line.size() < 2 || line.back() != '"') {
+    error = "a typed text runs from one double quote to another at the end of the line";
+    return false;
+  }
+  std::string_view body = line.substr(1, line.size() - 2);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c == '"') {
+      error = "a double quote inside a typed text is written \\\"";
+      return false;
+    }
+    if (c != '\\') {
+      run.text += c;
+      continue;
+    }
+    if (++i >= body.size()) {
+      error = "a typed text ends in a lone backslash";
+      return false;
+    }
+    switch (body[i]) {
+      case 'n': run.text += kTypedEnter; break;
+      case 'b': run.text += kTypedBackspace; break;
+      case 'e': run.text += kTypedEscape; break;
+      case '"': run.text += '"'; break;
+      case '\\': run.text += '\\'; break;
+      default:
+        error = std::string("unknown escape \\") + body[i] + " in a typed text (\\n \\b \\e \\\" \\\\)";
+        return false;
+    }
+  }
+  return true;
+}
+
+// "click X,Y" with X in 0..639 and Y in 0..479.
+bool ParseClick(std::string_view args, cInputRun& run, std::string& error) {
+  const std::size_t comma = args.find(',');
+  std::uint64_t x = 0, y = 0;
+  if (comma == std::string_view::npos || !ParseNumber(Trim(args.substr(0, comma)), x) ||
+      !ParseNumber(Trim(args.substr(comma + 1)), y)) {
+    error = "a click is written click X,Y";
+    return false;
+  }
+  if (x >= kScriptScreenWidth || y >= kScriptScreenHeight) {
+    error = "a click lies on the 640 x 480 screen";
+    return false;
+  }
+  run.clickX = static_cast<int>(x);
+  run.clickY = static_cast<int>(y);
+  return true;
+}
+
 bool ParseLine(std::string_view line, cInputRun& run, std::string& error) {
-  run = {1, 0};
+  run = cInputRun(1, 0);
+  if (line.front() == '"') return ParseText(line, run, error);
+  if (line.substr(0, 6) == "click ") return ParseClick(line.substr(6), run, error);
   std::string_view words = line;
   if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view count = Trim(line.substr(0, colon));
@@ -89,7 +147,9 @@ std::optional<cInputScript> cInputScript::Parse(std::string_view text, const std
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
-    if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    // A typed text may hold '#'; elsewhere it starts a comment.
+    const bool typed = !Trim(line).empty() && Trim(line).front() == '"';
+    if (std::size_t hash = line.find('#'); !typed && hash != std::string_view::npos) line = line.substr(0, hash);
     line = Trim(line);
     if (line.empty()) continue;
     cInputRun run;
@@ -112,14 +172,17 @@ std::optional<cInputScript> cInputScript::Load(const std::filesystem::path& path
   return Parse(text, path.string(), error);
 }
 
-std::uint32_t cInputScript::Next() {
+std::uint32_t cInputScript::Next() { return NextFrame().word; }
+
+cScriptFrame cInputScript::NextFrame() {
   while (m_nRun < m_runs.size() && m_nUsed >= m_runs[m_nRun].frames) {
     ++m_nRun;
     m_nUsed = 0;
   }
-  if (m_nRun >= m_runs.size()) return 0;
+  if (m_nRun >= m_runs.size()) return {};
   ++m_nUsed;
-  return m_runs[m_nRun].word;
+  const cInputRun& r = m_runs[m_nRun];
+  return {r.word, r.text, r.clickX, r.clickY};
 }
 
 std::uint64_t cInputScript::Frames() const {

@@ -4,6 +4,11 @@
 //   # a comment runs to the end of the line; blank lines are skipped
 //   WORD[,WORD]...            one frame
 //   FRAMES:WORD[,WORD]...     FRAMES frames
+//   "TEXT"                    one frame that types TEXT (no key held)
+//   click X,Y                 one frame with a left click at screen dot (X, Y)
+//
+// In TEXT, \n stands for Enter, \b for Backspace, \e for Escape, \" for a
+// double quote and \\ for a backslash; other bytes are typed as they are (UTF-8).
 //
 // The words of a line are held together (their bits are or-ed). Numbers are
 // decimal or hexadecimal after 0x; blanks may stand around every number.
@@ -21,9 +26,21 @@ inline constexpr std::uint32_t kScriptWordMask = 0xFFFF;  // pad bits 0..11, fun
 inline constexpr std::uint64_t kScriptMaxRun = 0xFFFFFFFFull;
 
 struct cInputRun {
+  cInputRun() = default;
+  cInputRun(std::uint64_t f, std::uint32_t w, std::string t = {}, int x = -1, int y = -1)
+      : frames(f), word(w), text(std::move(t)), clickX(x), clickY(y) {}
   std::uint64_t frames = 0;
   std::uint32_t word = 0;
+  std::string text;           // typed in the run's one frame
+  int clickX = -1, clickY = -1;  // a left click in the run's one frame
   bool operator==(const cInputRun&) const = default;
+};
+
+// What one scripted frame gives besides its word.
+struct cScriptFrame {
+  std::uint32_t word = 0;
+  std::string text;
+  int clickX = -1, clickY = -1;
 };
 
 class cInputScript {
@@ -34,6 +51,8 @@ class cInputScript {
 
   // The word of the next frame; 0 once the script has run out.
   std::uint32_t Next();
+  // The next frame with its typed text and click.
+  cScriptFrame NextFrame();
 
   const std::vector<cInputRun>& Runs() const { return m_runs; }
   std::uint64_t Frames() const;

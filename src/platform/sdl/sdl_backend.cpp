@@ -169,6 +169,7 @@ class cSdlBackend final : public cBackend {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_Rect dst{place.x, place.y, place.width, place.height};
+    m_input->SetPicture(place.x, place.y, place.width, place.height, width, height);
     SDL_Texture* source = m_texture;
     SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeNearest);
     if (place.smooth && place.prescale > 1 && Prescaled(width * place.prescale, height * place.prescale)) {

@@ -67,8 +67,50 @@ bool cSdlInput::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED: Open(e.cdevice.which); return true;
     case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); return true;
+    case SDL_TEXTINPUT: {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_typed += e.text.text;
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      // The editing keys reach the text fields as control characters; the key
+      // itself stays in the keyboard state for everything else.
+      const SDL_Scancode k = e.key.keysym.scancode;
+      char c = 0;
+      if (k == SDL_SCANCODE_RETURN || k == SDL_SCANCODE_KP_ENTER) c = kTypedEnter;
+      else if (k == SDL_SCANCODE_BACKSPACE) c = kTypedBackspace;
+      else if (k == SDL_SCANCODE_ESCAPE) c = kTypedEscape;
+      if (e.key.keysym.mod & KMOD_ALT) c = 0;  // Alt+Enter switches the screen mode
+      if (c) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_typed += c;
+      }
+      return false;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN: {
+      const int wx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+      const int wy = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_picture.w > 0 && m_picture.h > 0 && wx >= m_picture.x && wy >= m_picture.y &&
+          wx < m_picture.x + m_picture.w && wy < m_picture.y + m_picture.h) {
+        m_nMouseX = (wx - m_picture.x) * m_nGameWidth / m_picture.w;
+        m_nMouseY = (wy - m_picture.y) * m_nGameHeight / m_picture.h;
+      } else {
+        m_nMouseX = m_nMouseY = -1;
+      }
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) ++m_nClicks;
+      return true;
+    }
     default: return false;
   }
+}
+
+void cSdlInput::SetPicture(int x, int y, int width, int height, int gameWidth, int gameHeight) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_picture = SDL_Rect{x, y, width, height};
+  m_nGameWidth = gameWidth;
+  m_nGameHeight = gameHeight;
 }
 
 void cSdlInput::Open(int deviceIndex) {
@@ -109,6 +151,12 @@ void cSdlInput::Capture() {
 void cSdlInput::Read(cInputSnapshot& out) {
   std::lock_guard<std::mutex> lock(m_mutex);
   out = m_snapshot;
+  out.typed = std::move(m_typed);
+  m_typed.clear();
+  out.mouseX = m_nMouseX;
+  out.mouseY = m_nMouseY;
+  out.mouseClicks = m_nClicks;
+  m_nClicks = 0;
 }
 
 }  // namespace m4::platform

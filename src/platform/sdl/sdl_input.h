@@ -17,8 +17,12 @@ class cSdlInput {
   cSdlInput(const cSdlInput&) = delete;
   cSdlInput& operator=(const cSdlInput&) = delete;
 
-  // Controller arrivals and removals; false for every other event.
+  // Controller arrivals and removals, typed text and the mouse; false for
+  // every other event.
   bool HandleEvent(const SDL_Event& e);
+  // Where the game picture lies in the window, to turn mouse positions into
+  // game-screen dots (main thread, at each present).
+  void SetPicture(int x, int y, int width, int height, int gameWidth, int gameHeight);
   // Takes the keys and controllers as they are now (main thread, after the events).
   void Capture();
   // The last capture (any thread).
@@ -32,6 +36,12 @@ class cSdlInput {
   std::array<SDL_GameController*, kControllerSlots> m_apPad{};
   std::mutex m_mutex;
   cInputSnapshot m_snapshot;
+  // Typed text and clicks gathered since the last Read (under m_mutex).
+  std::string m_typed;
+  int m_nClicks = 0;
+  int m_nMouseX = -1, m_nMouseY = -1;
+  SDL_Rect m_picture{0, 0, 640, 480};
+  int m_nGameWidth = 640, m_nGameHeight = 480;
 };
 
 }  // namespace m4::platform

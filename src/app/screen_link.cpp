@@ -1,0 +1,58 @@
+#include "app/screen_link.h"
+
+#include <chrono>
+
+#include "core/report_log.h"
+#include "data/project_files.h"
+#include "data/stage.h"
+#include "platform/text_encoding.h"
+
+namespace m4::app {
+
+namespace {
+
+// A stage chosen on a screen: loaded from the project into the run's working
+// stage, with the copies every restart starts from.
+// A file that is not there says so and leaves the screen as it was.
+bool LoadChosenStage(cApp& app, const std::string& cp932Path, bool newest) {
+  const std::filesystem::path path = data::ResolveStagePath(std::filesystem::path(cp932Path), newest);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    const std::string message =
+        core::Format("ステージファイル %s が読み込めません！", platform::Cp932ToUtf8(cp932Path).c_str());
+    core::ReportLine(message);
+    core::ErrorBox(message);
+    return false;
+  }
+  return LoadStageFile(app.stage, path, false, &app.stage.pristine, &app.stage.startHero);
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}
+
+}  // namespace
+
+screens::cScreenContext ScreenContext(cApp& app) {
+  screens::cScreenContext c;
+  c.system = &app.system;
+  c.worldMap = &app.worldMap;
+  c.pad = &app.input;
+  c.menus = &app.menus;
+  c.progress = &app.runStatus;
+  cDisplay& d = app.display;
+  if (d.up) {
+    c.surfaces = &d.surfaces;
+    c.infos = &d.infos;
+    c.font = &d.fonts[1];
+  }
+  c.loadStage = [a = &app](const std::string& path, bool newest) { return LoadChosenStage(*a, path, newest); };
+  c.startFreeStage = [a = &app](const std::string& path) { return LoadChosenStage(*a, path, false); };
+  c.localTime = &LocalNow;
+  return c;
+}
+
+}  // namespace m4::app

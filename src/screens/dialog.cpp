@@ -1,0 +1,258 @@
+#include "screens/dialog.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "gfx/blit.h"
+#include "gfx/font.h"
+#include "gfx/surface.h"
+#include "data/project_files.h"
+#include "platform/project_paths.h"
+#include "platform/text_encoding.h"
+
+namespace m4::screens {
+
+namespace {
+
+constexpr int kCursorDots = 16;
+constexpr int kCursorFrameDots = 16;  // the second cursor picture lies one cursor to the right
+constexpr int kCursorPictureX = 64;
+constexpr int kCursorBlinkFrames = 16;
+// The file dialog's box: caption line, then the rows.
+constexpr int kFileBoxX = 160, kFileBoxY = 120, kFileBoxWidth = 320;
+// The text field's box.
+constexpr int kFieldBoxX = 120, kFieldBoxY = 200, kFieldBoxWidth = 400;
+
+bool Pressed(const input::cInputState& pad, std::uint16_t button) { return (pad.m_nButtons & button) != 0; }
+bool Clicked(const input::cInputState& pad) { return pad.m_nMouseClicks > 0; }
+
+// The row under the mouse of rows `rowDots` high from (x, y), or -1.
+int RowAt(const input::cInputState& pad, int x, int y, int w, int rowDots, int rows) {
+  if (pad.m_nMouseX < x || pad.m_nMouseX >= x + w || pad.m_nMouseY < y) return -1;
+  const int row = (pad.m_nMouseY - y) / rowDots;
+  return row < rows ? row : -1;
+}
+
+// The byte length of the last Shift-JIS character of `text`.
+std::size_t LastCharBytes(const std::string& text) {
+  std::size_t i = 0, last = 0;
+  while (i < text.size()) {
+    last = i;
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    i += lead && i + 1 < text.size() ? 2 : 1;
+  }
+  return text.size() - last;
+}
+
+// The bytes of one UTF-8 character starting at `i`.
+std::size_t Utf8CharBytes(const std::string& s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  return std::min(n, s.size() - i);
+}
+
+std::string BaseName(const std::string& cp932Path) {
+  // Converted first: a Shift-JIS trail byte can equal the separator.
+  std::string utf8 = platform::Cp932ToUtf8(cp932Path);
+  const std::size_t sep = utf8.find_last_of('\\');
+  return platform::Utf8ToCp932(sep == std::string::npos ? utf8 : utf8.substr(sep + 1));
+}
+
+}  // namespace
+
+void DrawListCursor(const cDialogLook& look, gfx::DDSURFACEDATA* surface, int x, int y, int frame) {
+  if (!surface || !look.accessory || !look.accessory->lpPixels) return;
+  const int sx = kCursorPictureX + ((frame / kCursorBlinkFrames) % 2) * kCursorFrameDots;
+  gfx::DDBlt(surface, x, y, kCursorDots, kCursorDots, look.accessory, sx, 0, gfx::DDBLT_KEYSRC);
+}
+
+eDialogResult cDialog::Frame(const input::cInputState& pad, gfx::DDSURFACEDATA* surface) {
+  const eDialogResult r = Update(pad);
+  ++m_nFrame;
+  if (surface) Draw(surface);
+  return r;
+}
+
+// --- choice box ---
+
+cChoiceBox::cChoiceBox(const cDialogLook& look, std::vector<std::string> texts, int centreX, int y, int cursor,
+                       bool cancellable)
+    : cDialog(look), m_texts(std::move(texts)), m_nY(y), m_bCancellable(cancellable) {
+  const int count = static_cast<int>(m_texts.size());
+  m_nX = TextBoxX(m_texts, centreX, 0, count, true);
+  int widest = 0;
+  for (const std::string& t : m_texts) widest = std::max(widest, TextCells(t));
+  m_nWidth = (widest + 1) * kCellDots;
+  m_cursor.row = std::clamp(cursor, 0, std::max(0, count - 1));
+  m_nChoice = m_cursor.row;
+}
+
+eDialogResult cChoiceBox::Update(const input::cInputState& pad) {
+  const int rows = static_cast<int>(m_texts.size());
+  if (MoveGridCursor(pad, m_cursor, m_nX, m_nY, 0, kCellDots, 1, rows)) pad.CursorSound(kAxisVertical, SE_CURSOR);
+  const int hover = RowAt(pad, m_nX, m_nY, m_nWidth, kCellDots, rows);
+  if (hover >= 0) m_cursor.row = hover;
+  m_nChoice = m_cursor.row;
+  if (Pressed(pad, BTN_CONFIRM) || (Clicked(pad) && hover >= 0)) {
+    PlaySystemSound(SE_CONFIRM);
+    return DLG_CHOSEN;
+  }
+  if (m_bCancellable && Pressed(pad, BTN_CANCEL)) {
+    PlaySystemSound(SE_CANCEL);
+    return DLG_CANCELLED;
+  }
+  return DLG_OPEN;
+}
+
+void cChoiceBox::Draw(gfx::DDSURFACEDATA* surface) {
+  DrawTextBox(m_look.window, surface, m_nX, m_nY, m_texts, 0, static_cast<int>(m_texts.size()), true);
+  DrawListCursor(m_look, surface, m_nX, m_nY + kCellDots * m_cursor.row, m_nFrame);
+}
+
+std::unique_ptr<cChoiceBox> MakeYesNoBox(const cDialogLook& look, const std::vector<std::string>& systemTexts,
+                                         int first, int centreX, int y, int cursor) {
+  return std::make_unique<cChoiceBox>(look, std::vector<std::string>{SystemText(systemTexts, first),
+                                                                     SystemText(systemTexts, first + 1)},
+                                      centreX, y, cursor);
+}
+
+// --- notice ---
+
+cNoticeBox::cNoticeBox(const cDialogLook& look, std::string text, int centreX, int y)
+    : cDialog(look), m_text(std::move(text)), m_nCentreX(centreX), m_nY(y) {}
+
+eDialogResult cNoticeBox::Update(const input::cInputState& pad) {
+  if (Pressed(pad, BTN_CONFIRM | BTN_CANCEL) || Clicked(pad)) {
+    PlaySystemSound(SE_CONFIRM);
+    return DLG_CHOSEN;
+  }
+  return DLG_OPEN;
+}
+
+void cNoticeBox::Draw(gfx::DDSURFACEDATA* surface) {
+  int w = 0, h = 0;
+  MeasureTextWindow(m_look.window, m_text, 0, w, h);
+  if (w == 0) w = TextCells(m_text) * kCellDots;  // no font: keep the box's size
+  if (h == 0) h = kCellDots;
+  DrawTextWindow(m_look.window, surface, m_nCentreX - w / 2, m_nY, w, h, m_text, 0);
+}
+
+// --- file list ---
+
+cFileListDialog::cFileListDialog(const cDialogLook& look, std::string caption, std::vector<std::string> files)
+    : cDialog(look), m_caption(std::move(caption)), m_files(std::move(files)) {
+  for (const std::string& f : m_files) m_shown.push_back(BaseName(f));
+}
+
+eDialogResult cFileListDialog::Update(const input::cInputState& pad) {
+  const int total = static_cast<int>(m_files.size());
+  const int rowsY = kFileBoxY + kCellDots;
+  const cListLayout layout{true, rowsY, kCellDots, kFileBoxX, kFileListRows, total, true};
+  if (MoveListCursor(pad, m_scroll, m_cursor, layout)) PlaySystemSound(SE_CURSOR);
+  const int visible = std::min(kFileListRows, total - m_scroll.top);
+  const int hover = RowAt(pad, kFileBoxX, rowsY, kFileBoxWidth, kCellDots, visible);
+  if (hover >= 0) {
+    m_scroll.index = m_scroll.top + hover;
+    m_cursor.y = rowsY + kCellDots * hover;
+  }
+  m_nChoice = m_scroll.index;
+  if (total > 0 && (Pressed(pad, BTN_CONFIRM) || (Clicked(pad) && hover >= 0))) {
+    PlaySystemSound(SE_CONFIRM);
+    m_selected = m_files[static_cast<std::size_t>(m_scroll.index)];
+    return DLG_CHOSEN;
+  }
+  if (Pressed(pad, BTN_CANCEL)) {
+    PlaySystemSound(SE_CANCEL);
+    return DLG_CANCELLED;
+  }
+  return DLG_OPEN;
+}
+
+void cFileListDialog::Draw(gfx::DDSURFACEDATA* surface) {
+  const int total = static_cast<int>(m_files.size());
+  const int visible = std::max(1, std::min(kFileListRows, total - m_scroll.top));
+  DrawWindowFrame(m_look.window, surface, kFileBoxX, kFileBoxY, kFileBoxWidth, kCellDots * (visible + 1));
+  gfx::cFont* font = m_look.window.font;
+  if (!font) return;
+  font->Draw(surface, kFileBoxX, kFileBoxY, m_caption);
+  for (int i = 0; i < visible && m_scroll.top + i < total; ++i)
+    font->Draw(surface, kFileBoxX + kCellDots, kFileBoxY + kCellDots * (i + 1),
+               m_shown[static_cast<std::size_t>(m_scroll.top + i)]);
+  if (total > 0) DrawListCursor(m_look, surface, kFileBoxX, kFileBoxY + kCellDots * (1 + m_scroll.index - m_scroll.top), m_nFrame);
+}
+
+std::vector<std::string> ListProjectFiles(const std::string& folder, const std::vector<std::string>& extensionPrefixes) {
+  std::vector<std::string> out;
+  const std::optional<std::filesystem::path> dir = data::FolderFor(folder).Find(folder);
+  if (!dir) return out;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = it->path().filename().string();
+    const std::string ext = platform::FoldCase(it->path().extension().string());
+    for (const std::string& prefix : extensionPrefixes)
+      if (ext.rfind(platform::FoldCase(prefix), 0) == 0) {
+        names.push_back(name);
+        break;
+      }
+  }
+  std::sort(names.begin(), names.end());
+  const std::string base = platform::Cp932ToUtf8(folder);
+  const std::string sep = base.empty() || base.back() == '\\' ? "" : "\\";
+  for (const std::string& n : names) {
+    // A name that is not text in either encoding cannot be named by the data.
+    std::string cp932;
+    if (!platform::Utf8ToCp932(base + sep + n, cp932)) continue;
+    out.push_back(cp932);
+  }
+  return out;
+}
+
+// --- text field ---
+
+cTextField::cTextField(const cDialogLook& look, std::string caption, std::string initial, int maxBytes)
+    : cDialog(look), m_caption(std::move(caption)), m_text(std::move(initial)), m_nMaxBytes(maxBytes) {
+  if (static_cast<int>(m_text.size()) > m_nMaxBytes) m_text.resize(static_cast<std::size_t>(std::max(0, m_nMaxBytes)));
+}
+
+eDialogResult cTextField::Update(const input::cInputState& pad) {
+  const std::string& typed = pad.m_szTyped;
+  for (std::size_t i = 0; i < typed.size();) {
+    const char c = typed[i];
+    if (c == platform::kTypedEnter) {
+      PlaySystemSound(SE_CONFIRM);
+      return DLG_CHOSEN;
+    }
+    if (c == platform::kTypedEscape) {
+      PlaySystemSound(SE_CANCEL);
+      return DLG_CANCELLED;
+    }
+    if (c == platform::kTypedBackspace) {
+      if (!m_text.empty()) m_text.resize(m_text.size() - LastCharBytes(m_text));
+      ++i;
+      continue;
+    }
+    const std::size_t n = Utf8CharBytes(typed, i);
+    std::string cp932;
+    const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    if (!control && platform::Utf8ToCp932(typed.substr(i, n), cp932) &&
+        static_cast<int>(m_text.size() + cp932.size()) <= m_nMaxBytes)
+      m_text += cp932;
+    i += n;
+  }
+  return DLG_OPEN;
+}
+
+void cTextField::Draw(gfx::DDSURFACEDATA* surface) {
+  DrawWindowFrame(m_look.window, surface, kFieldBoxX, kFieldBoxY, kFieldBoxWidth, 2 * kCellDots);
+  gfx::cFont* font = m_look.window.font;
+  if (!font) return;
+  font->Draw(surface, kFieldBoxX, kFieldBoxY, m_caption);
+  // The caret blinks after the text.
+  const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
+  font->Draw(surface, kFieldBoxX + kCellDots, kFieldBoxY + kCellDots, caret ? m_text + "_" : m_text);
+}
+
+}  // namespace m4::screens

@@ -1,0 +1,72 @@
+#pragma once
+// What the screens around the stage are handed: the project's settings and
+// map, the pad, the menu cursors, the pictures and fonts, the run's progress,
+// and the services of the program around them (stage
+// loading, free play, the clock of saves). Files are found through the
+// project's path table (data/project_files.h). Filled by the player or by a test; every pointer
+// outlives the scenes, and a null one (or an unset service) leaves its part out.
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/play_status.h"
+#include "data/system_data.h"
+#include "data/world_map.h"
+#include "input/input_state.h"
+#include "screens/dialog.h"
+#include "screens/menu.h"
+
+namespace m4::gfx {
+struct DDSURFACEDATA;
+struct DDSURFACEINFO;
+class cFont;
+}  // namespace m4::gfx
+
+namespace m4::screens {
+
+struct cScreenContext {
+  const data::cSystemData* system = nullptr;
+  const data::cWorldMap* worldMap = nullptr;
+  input::cInputState* pad = nullptr;
+  cMenuStack* menus = nullptr;
+  // The game's surface table (72 entries) and its descriptions.
+  std::vector<gfx::DDSURFACEDATA>* surfaces = nullptr;
+  std::vector<gfx::DDSURFACEINFO>* infos = nullptr;
+  gfx::cFont* font = nullptr;  // the second screen font: boxes, lists, names
+  // The run's progress as it is saved (story saves and the challenge file).
+  data::cPlayStatus* progress = nullptr;
+
+  // Loads a stage for play (a project path, Shift-JIS; with `newest` its newest
+  // revision) into the run's working stage; false after the message that says why.
+  std::function<bool(const std::string& path, bool newest)> loadStage;
+  // Free play of a chosen file (stage or replay): false when nothing could be started.
+  std::function<bool(const std::string& path)> startFreeStage;
+  // The local time a save records.
+  std::function<std::tm()> localTime;
+
+  // Helpers over the fields above.
+  gfx::DDSURFACEDATA* Surface(int entry) const;
+  bool LoadSurfaces(const std::vector<int>& entries) const;
+  cDialogLook Look() const;
+  const std::vector<std::string>& Texts() const;
+  int Field(int n) const { return system ? system->Field(n) : 0; }
+};
+
+}  // namespace m4::screens
+
+namespace m4::core {
+class cSceneManager;
+}
+
+namespace m4::screens {
+
+// Music slots of the screens.
+enum eMusicScreen : int { MUSIC_TITLE = 0, MUSIC_WORLD_MAP = 1, MUSIC_CHALLENGE = 2, MUSIC_OPTIONS = 3 };
+// Each screen starts with the music (and keep flag) that the project gives it.
+void RequestScreenMusic(core::cSceneManager& manager, const data::cSystemData* system, int screen);
+// Asks the main window to close (a picture a screen needs cannot be loaded).
+void RequestClose();
+
+}  // namespace m4::screens
