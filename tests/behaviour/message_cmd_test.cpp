@@ -57,7 +57,7 @@ TEST_F(MessageTest, VariableCodesExpandAsTheExamplesShow) {
   };
   const cCase cases[] = {
       {"#C5", "42"},       {"#C5_4", "  42"},     {"#C5_4Z", "0042"},    {"#C5_P.", "+42"},
-      {"#S2_3", "-  7"},   {"a#c5b", "a42b"},     {"#C5.", "42"},        {"#C5_12", "  42"},  // the last digit counts
+      {"#S2_3", "-  7"},   {"a#c5b", "a42b"},     {"#C5.", "42"},        {"#C5_14", "  42"},  // the last digit counts
       {"#C1001", "#C1001"}, {"#C0", "#C0"},       {"#5", "#5"},          {"#Cx", "#Cx"},
       {"#C5#S2", "42-7"},  {"end #", "end #"},    {"#CS5", "42"},  // common wins
   };
