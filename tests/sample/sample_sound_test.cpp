@@ -19,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 120;
-constexpr int kFrozenFrames = 11;  // the opening message's: shown, and heard, but no frame of the stage
+// The opening message's key delay: frames shown, and heard, but no frame of the
+// stage (the frame that reads the press closes the message and shows nothing).
+constexpr int kFrozenFrames = 10;
 constexpr std::size_t kHeaderBytes = 44;
 constexpr std::size_t kBytesPerGameFrame = 800 * 2 * 2;  // 800 stereo 16-bit frames
 
