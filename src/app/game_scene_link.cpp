@@ -5,8 +5,10 @@
 
 #include "app/gallery.h"
 #include "app/game_loop.h"
+#include "app/screenshots.h"
 #include "audio/audio_system.h"
 #include "behaviour/engine_install.h"
+#include "core/report_log.h"
 #include "data/common_palette.h"
 #include "input/input_frame.h"
 #include "core/custom_messages.h"
@@ -38,11 +40,15 @@ std::uint32_t FreezeLoop(void* arg) {
   cApp& app = *static_cast<cFreezeJob*>(arg)->app;
   stage::cGameScene& scene = *static_cast<cFreezeJob*>(arg)->scene;
   if (scene.QuitRequested()) return 1;
+  // A headless run without an input script has nobody to press the confirm
+  // button: a message that waits for it closes once its key delay allows.
+  const bool nobodyToPress = app.platform->Backend().IsHeadless() && app.cmd.inputScript.empty();
   input::cInputState pad = app.input;
   pad.ClearHistory();
   pad.ClearDirections();
   pad.ClearButtons();
   int closingPasses = 0;
+  int frozenShown = 0;
   while (!SubLoopQuitRequested()) {
     if (!app.g_bActive.load() || app.m_bClosing.load()) {
       if (app.m_bClosing.load() && ++closingPasses == kClosingWaitPasses)
@@ -54,10 +60,14 @@ std::uint32_t FreezeLoop(void* arg) {
       input::SampleInput(pad, app.platform->Backend(), app.keyConfig);
       pad.UpdateHistory();
       pad.LatchButtons(0);
-      return scene.FrozenFrame();
+      return scene.FrozenFrame(nobodyToPress || (pad.PressedNow() & input::PadWord(0, kConfirmButton)) != 0);
     });
     if (shown < 0) platform::PostToMain(WM_CLOSE);
     if (shown <= 0) break;
+    // Frozen frames belong to the stage frame that holds the game (the next one to finish).
+    if (!app.cmd.dumpFramesDir.empty())
+      SaveNewestFrame(app, std::filesystem::path(app.cmd.dumpFramesDir) /
+                               core::Format("frame-%06lld-frozen-%04d.png", app.framesRun.load() + 1, ++frozenShown));
   }
   return 1;
 }
@@ -114,6 +124,7 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
     s.surfaces = &d.surfaces;
     s.infos = &d.infos;
     s.font = &d.fonts[1];
+    s.smallFont = &d.fonts[0];
   }
   return s;
 }

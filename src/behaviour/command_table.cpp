@@ -101,6 +101,7 @@ EventHandler EventLikeHandler(int type) {
   switch (type) {
     case CMD_STAGE_CLEAR: return StageClear;
     case CMD_GAME_WAIT: return GameWait;
+    case CMD_MESSAGE: return ShowMessage;
     case CMD_WARP: return Warp;
     case CMD_TARGET: return SetTargetSlot;
     case CMD_STATUS: return ChangeStatus;
@@ -169,6 +170,14 @@ int ExecuteEventList(stage::cChara& c, std::vector<data::cFlowCmd>& list) {
   std::vector<data::cFlowCmd>& cmds = loops ? unrolled : list;
   stage::cChara* hero = c.World().Hero();
   cCharaFlows& owner = Flows(hero ? *hero : c);
+  // The list's messages count from its first; a list run inside another's
+  // command counts its own and hands the outer count back.
+  struct cMessageCount {
+    int& count;
+    int saved;
+    ~cMessageCount() { count = saved; }
+  } messages{c.World().m_nEventListMessages, c.World().m_nEventListMessages};
+  c.World().m_nEventListMessages = 0;
   for (data::cFlowCmd& cmd : cmds) {
     if (!(cmd.m_nNumbering == 1 && cmd.m_nType == kEventArrange)) {
       ApplyArrangements(c, owner.eventArranges, cmd);

@@ -61,6 +61,23 @@ int GameWait(stage::cChara& c, data::cFlowCmd& cmd) {
   return 0;
 }
 
+// The follow-up flag: in a flow, the flow's hold flag (a confirm-closed
+// message finished just before); in an event list, every message but the first.
+int ShowMessage(stage::cChara& c, data::cFlowCmd& cmd) {
+  stage::cStageWorld& w = c.World();
+  if (!w.hooks.message) return 0;
+  stage::cMessageArgs args{};
+  for (size_t i = 0; i < args.size(); ++i) args[i] = Param(cmd, i);
+  bool followUp = false;
+  if (w.m_nEventListMessages >= 0) {
+    followUp = w.m_nEventListMessages++ > 0;
+  } else if (const cFlowInst* inst = w.m_pCurrentChara == &c ? w.m_pCurrentFlow : nullptr) {
+    followUp = inst->hold;
+  }
+  w.hooks.message(c, args, cmd.m_strText, followUp);
+  return 0;
+}
+
 int Vanish(stage::cChara& c, data::cFlowCmd& cmd) {
   stage::cStageWorld& w = c.World();
   const int what = Param(cmd, 0), id = Param(cmd, 1), all = Param(cmd, 2);

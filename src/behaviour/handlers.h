@@ -27,6 +27,7 @@ void Jump(stage::cChara& c, cRunCmd& rc);
 // Event-like kinds, by character type.
 int StageClear(stage::cChara& c, data::cFlowCmd& cmd);
 int GameWait(stage::cChara& c, data::cFlowCmd& cmd);
+int ShowMessage(stage::cChara& c, data::cFlowCmd& cmd);
 int Vanish(stage::cChara& c, data::cFlowCmd& cmd);
 int TakeItem(stage::cChara& c, data::cFlowCmd& cmd);
 int ChangeGraphic(stage::cChara& c, data::cFlowCmd& cmd);

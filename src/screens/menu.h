@@ -24,11 +24,12 @@
 
 namespace m4::gfx {
 struct DDSURFACEDATA;
-}
+struct cWindowStyle;
+}  // namespace m4::gfx
 
 namespace m4::screens {
 
-struct cWindowStyle;
+using gfx::cWindowStyle;
 
 // Menu buttons as the screens read them (pad buttons 1..8 are bits 0..7).
 enum eMenuButton : std::uint16_t {

@@ -1,45 +1,18 @@
 #pragma once
-// The window frame behind every text box of the screens: the top-left corner
-// of "bmp\Window.bmp" as the background, ringed by bars of a border colour.
-//
-//   cWindowStyle style{&surfaces[kSurfaceWindow], &fonts[1]};
-//   DrawWindowFrame(style, back, x, y, w, h);
-//   DrawTextWindow(style, back, x, y, 0, 0, text, indent);   // measured box
-//   DrawTextWindow(style, back, kCentred, kCentred, 0, 0, text, 0);
-// Texts are Shift-JIS. A missing picture or font leaves that part undrawn.
-#include <cstdint>
-#include <string_view>
-
-namespace m4::gfx {
-struct DDSURFACEDATA;
-class cFont;
-}  // namespace m4::gfx
+// The screens' window frame and text windows. They live in gfx so that the
+// stage's message windows draw the same frame; the screens keep their names.
+#include "gfx/window_frame.h"
 
 namespace m4::screens {
 
-// Dots of one text cell (the second screen font: 8 x 16 per byte).
-inline constexpr int kCellDots = 16;
-// A coordinate that centres the window on the frame picture.
-inline constexpr int kCentred = 10000;
-// Bitmap-list entry of "bmp\Window.bmp".
-inline constexpr int kSurfaceWindow = 46;
-// The default ring: one dot of white.
-inline constexpr std::uint32_t kWindowBorderColour = 255;
-inline constexpr int kWindowBorderDots = 1;
-
-struct cWindowStyle {
-  gfx::DDSURFACEDATA* picture = nullptr;  // "bmp\Window.bmp"
-  gfx::cFont* font = nullptr;             // the second screen font
-  std::uint32_t borderColour = kWindowBorderColour;
-  int borderDots = kWindowBorderDots;
-};
-
-void DrawWindowFrame(const cWindowStyle& style, gfx::DDSURFACEDATA* surface, int x, int y, int w, int h);
-// With w or h 0 the text is measured (w = indent + widest line); x or y
-// kCentred centres the box on the frame picture's width or height.
-void DrawTextWindow(const cWindowStyle& style, gfx::DDSURFACEDATA* surface, int x, int y, int w, int h,
-                    std::string_view text, int indent);
-// The size DrawTextWindow gives a text.
-void MeasureTextWindow(const cWindowStyle& style, std::string_view text, int indent, int& w, int& h);
+using gfx::cWindowStyle;
+using gfx::DrawTextWindow;
+using gfx::DrawWindowFrame;
+using gfx::kCellDots;
+using gfx::kCentred;
+using gfx::kSurfaceWindow;
+using gfx::kWindowBorderColour;
+using gfx::kWindowBorderDots;
+using gfx::MeasureTextWindow;
 
 }  // namespace m4::screens

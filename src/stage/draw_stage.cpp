@@ -1,5 +1,5 @@
 // The stage's picture: background layers, blocks, characters by Z layer, the
-// time display and the caption line.
+// pop-up list, the status bar, the time display and the caption line.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -284,6 +284,7 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
   DrawBlocks(1);
   DrawLayers(true, bFrozen);
   m_effects.DrawObjects(FXL_FRONT, back, scrollX, scrollY, m_bEffectsAdvance);
+  DrawPopups(bFrozen);
   if (m_effects.Screen().number) {
     gfx::cScreenEffectInputs in;
     if (cHero* hero = m_world.Hero()) {
@@ -293,6 +294,7 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
     in.drawBackground = [this] { DrawBackgroundOnly(); };
     m_effects.DrawScreen(back, in, m_bEffectsAdvance);
   }
+  DrawStatusBar();
   DrawTime(bTimeWarning);
   if (bCaption) DrawCaption();
   m_effects.DrawTint(back);

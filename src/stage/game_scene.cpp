@@ -51,7 +51,22 @@ void cGameScene::InstallHooks() {
   m_world.hooks.debugLog = [](const std::string& line) { core::Trace(line.c_str()); };
   // A music command always restarts the music, with its option.
   m_world.hooks.playMusic = [this](int number, int option) { m_manager.PlayStageMusic(number, option); };
-  m_world.hooks.gameWait = [this](int frames) { Freeze(frames); };
+  // The wait keeps an invisible timer in the pop-up list while it lasts.
+  m_world.hooks.gameWait = [this](int frames) {
+    cMessageArgs args{};
+    args[MSG_CLOSE] = POPUP_CLOSE_COUNTDOWN;
+    args[MSG_FREEZE] = 1;
+    m_popups.push_back(std::make_unique<cPopup>());
+    cPopup* timer = m_popups.back().get();
+    timer->Init(POPUP_TIMER, std::string(), 0, 0, 0, args, false, false, 0, PopupView());
+    timer->m_nCountdown = frames;
+    Freeze(frames);
+    m_popups.remove_if([timer](const std::unique_ptr<cPopup>& p) { return p.get() == timer; });
+  };
+  m_world.hooks.message = [this](cChara& c, const cMessageArgs& args, const std::string& text, bool followUp) {
+    RunMessageCommand(c, args, text, followUp);
+  };
+  m_world.hooks.itemPopUp = [this](cHero& hero, const data::cItemDef& item) { AddItemPopUp(hero, item); };
   InstallEffectHooks();
 }
 
@@ -72,20 +87,18 @@ void cGameScene::Frame() {
 }
 
 void cGameScene::Freeze(int countdown) {
+  SetMessageState(FREEZE_WAIT, false, countdown, false);
+  RunFreeze();
+}
+
+void cGameScene::RunFreeze() {
   if (m_nQuitRequest) return;  // the program is closing
-  m_nFreezeCountdown = countdown;
   if (m_runFreeze) {
     m_runFreeze(*this);
     return;
   }
   bool frozen = true;
-  while (frozen) frozen = FrozenFrame();
-}
-
-bool cGameScene::FrozenFrame() {
-  if (m_nQuitRequest || --m_nFreezeCountdown < 0) return false;
-  DrawStage(false, true, false, true);
-  return true;
+  while (frozen) frozen = FrozenFrame(true);
 }
 
 void cGameScene::EnterPhase(int phase) {

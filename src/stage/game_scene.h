@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/scene.h"
+#include "stage/popup.h"
 #include "stage/stage_effects.h"
+#include "stage/status_window.h"
 #include "stage/sword_sheets.h"
 #include "stage/world.h"
 
@@ -54,7 +56,10 @@ struct cGameSceneSource {
   // is loaded or drawn.
   std::vector<gfx::DDSURFACEDATA>* surfaces = nullptr;
   std::vector<gfx::DDSURFACEINFO>* infos = nullptr;
-  gfx::cFont* font = nullptr;  // time display and caption line
+  gfx::cFont* font = nullptr;  // time display and caption line, status bar and messages
+  gfx::cFont* smallFont = nullptr;  // the numbers over the status bar's HP and SP bars
+  // The run's score so far (the status bar's first item); null: 0.
+  const int* runScore = nullptr;
   bool projectSwitches = true;  // take the System.dat switches from the project
   // The project's tables and settings, and the run's common variables; null:
   // the world's empty stand-ins.
@@ -121,6 +126,24 @@ enum eLoopResult : int {
 
 class cNpcPass;
 struct cBox;
+
+// Who holds the game still (the message state's kind).
+enum eFreezeKind : int {
+  FREEZE_WAIT = 0,
+  FREEZE_MESSAGE = 1,
+  FREEZE_EFFECT = 2,
+  FREEZE_PICTURE = 3,
+  FREEZE_EXTRA_LIFE = 4,
+};
+
+// The end condition of the next freeze.
+struct cMessageState {
+  int kind = FREEZE_WAIT;
+  int keyDelay = 0;    // frames before the confirm button counts
+  int closeByKey = 0;  // 1: ends on a press of button 1; 0: on the countdown
+  int countdown = 0;   // frames left
+  int spare = 0;
+};
 
 class cGameScene final : public core::cScene {
  public:
@@ -189,14 +212,32 @@ class cGameScene final : public core::cScene {
   // Holds the whole game still inside the command that asks for it: frozen
   // frames are shown until the countdown has run out, then the command goes on.
   void Freeze(int countdown);
-  // The scene's part of one frozen frame: the countdown, and the stage drawn
-  // frozen while it lasts. False: the freeze is over (nothing drawn).
-  bool FrozenFrame();
+  // Sets the end condition of the next freeze; a freeze closed by the confirm
+  // button ignores it for its first frames unless it follows another message.
+  void SetMessageState(int kind, bool byKey, int countdown, bool followUp);
+  // Holds the game still until the message state says the freeze is over.
+  void RunFreeze();
+  // The scene's part of one frozen frame: the key delay, the confirm button
+  // (pressed this frame on the freeze's own copy of the pad) or the countdown,
+  // and the stage drawn frozen while it lasts. False: the freeze is over
+  // (nothing drawn).
+  bool FrozenFrame(bool bConfirmPressed = false);
   bool QuitRequested() const { return m_nQuitRequest != 0; }
   // Runs the frozen frames (the player: on thPause, each paced, with its own
   // input, and presented); each calls FrozenFrame until it returns false.
-  // Unset, the frozen frames run one after the other at once.
+  // Unset, the frozen frames run one after the other at once, and a freeze
+  // that waits for the confirm button sees it pressed once its delay is over.
   std::function<void(cGameScene&)> m_runFreeze;
+  const cMessageState& MessageState() const { return m_message; }
+
+  // "メッセージ" of a character (the follow-up flag: it directly follows another
+  // message of the same flow or event list).
+  void RunMessageCommand(cChara& c, const cMessageArgs& args, const std::string& text, bool followUp);
+  // The extra-life symbol rising over the hero while the game is held still.
+  void ExtraLife();
+  cPopupList& Popups() { return m_popups; }
+  // The status bar's values now.
+  cStatusValues StatusValuesNow() const;
 
  private:
   friend class cNpcPass;
@@ -258,6 +299,10 @@ class cGameScene final : public core::cScene {
   bool SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const;
   void DrawTime(bool bTimeWarning);
   void DrawCaption();
+  void DrawPopups(bool bFrozen);
+  void DrawStatusBar();
+  cPopupView PopupView();
+  void AddItemPopUp(cChara& taker, const data::cItemDef& item);
   gfx::DDSURFACEDATA* Surface(int entry) const;
 
   int m_nPhase = -1;
@@ -268,7 +313,9 @@ class cGameScene final : public core::cScene {
   cGameSceneSource m_source;
   cSwordSheets m_swordSheets;
   int m_nQuitRequest = 0;
-  int m_nFreezeCountdown = 0;  // frozen frames still to show
+  cMessageState m_message;
+  cPopupList m_popups;
+  std::vector<std::string> m_hudReported;  // HUD pictures reported missing, one line each
   int m_nSecondCounter = 0;
   int m_nFramesPlayed = 0, m_nPlayTime = 0;
   int m_nCaption[2]{};

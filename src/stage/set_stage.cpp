@@ -50,6 +50,8 @@ void cGameScene::EmptyLists() {
   m_world.m_charas.clear();
   m_world.m_heroes.clear();
   m_effects.Clear();
+  m_popups.clear();
+  m_message = cMessageState{};
 }
 
 void cGameScene::RestoreWorkingStage() {

@@ -181,7 +181,15 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash, co
   if (const cHero* h = w.Hero()) charaEffect(*h);
   for (auto& c : w.m_charas) charaEffect(*c);
   if (!first) out += ']';
-  out += '}';
+  out += ",\"messages\":[";
+  first = true;
+  for (auto& p : scene.Popups()) {
+    if (p->m_nKind != POPUP_TEXT) continue;
+    if (!first) out += ',';
+    first = false;
+    Str(out, platform::Cp932ToUtf8(p->m_strShown));
+  }
+  out += "]}";
   return out;
 }
 

@@ -89,6 +89,10 @@ struct cPhysics {
   static cPhysics From(const data::cStage& stage);
 };
 
+// The parameters of a message command ("メッセージ"), in their order.
+inline constexpr int kMessageParams = 19;
+using cMessageArgs = std::array<int32_t, kMessageParams>;
+
 // What the behaviour engine and the other subsystems plug into the world.
 // Every hook may be empty; the stage code then does nothing at that point.
 struct cWorldHooks {
@@ -118,6 +122,10 @@ struct cWorldHooks {
   // "ゲームウエイト": the whole game held still for `frames` frames, inside the
   // command; it goes on when this returns.
   std::function<void(int frames)> gameWait;
+  // "メッセージ" run by a character: its parameters, its text (CP932), and
+  // whether it directly follows another message of the same run (then it opens
+  // at full size, without the opening sound and the key delay).
+  std::function<void(cChara&, const cMessageArgs&, const std::string&, bool)> message;
   // A music request (the stage's own at set-up, or a command's): BGM number
   // and the option handed to the music player with it.
   std::function<void(int, int)> playMusic;
@@ -257,6 +265,9 @@ class cStageWorld {
   // for the key sequences, the direction number for "入力方向".
   input::cPadHistory m_input;
   int m_nPendingStatus = 0;
+  // Message commands shown so far by the event command list that runs (every
+  // one after the first follows another); -1 outside an event list.
+  int m_nEventListMessages = -1;
   int m_nStageEndRequest = 0;
   cClearRequest m_clearRequest;  // emptied at set-up
   int m_nStageScore = 0;

@@ -95,7 +95,9 @@ cPlay Play(const char* stage, int frames, const std::string& input) {
 
 TEST(SampleFights, TheSwordSwingsInFrontOfTheHeroForItsThreeFrames) {
   // The hero lands, faces left (its start) and swings once at frame 31.
-  const cPlay p = Play("data\\stg4\\c01-1.stg4_000", 70, "30:0\n1:0x40\n39:0\n");
+  // The opening message holds the game in frame 12: the script's next eleven
+  // frames (ten of key delay, then button 1) are its frozen frames.
+  const cPlay p = Play("data\\stg4\\c01-1.stg4_000", 70, "22:0\n1:0x10\n18:0\n1:0x40\n39:0\n");
   ASSERT_EQ(p.frames.size(), 70u);
   auto at = [&](int frame) -> const cFrame& { return p.frames[static_cast<size_t>(frame - 1)]; };
   EXPECT_TRUE(at(30).shots.empty());
@@ -118,7 +120,9 @@ TEST(SampleFights, AMissingSwordPictureIsReportedAndPlayGoesOn) {
   cTempDir dir;
   fs::copy(M4_SAMPLE_DIR, dir.path(), fs::copy_options::recursive);
   fs::remove(dir.path() / "bmp" / "sword" / "blade.bmp");
-  dir.Write("input.txt", "30:0\n1:0x40\n29:0\n");
+  // The opening message holds the game in frame 12: the script's next eleven
+  // frames (ten of key delay, then button 1) are its frozen frames.
+  dir.Write("input.txt", "22:0\n1:0x10\n18:0\n1:0x40\n29:0\n");
   const cProcessResult r =
       RunProcess({PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c01-1.stg4_000", "--frames", "60",
                   "--input", (dir / "input.txt").string(), dir.path().string()},

@@ -25,7 +25,9 @@ TEST(SamplePause, SpacePausesTheStageAndResumesIt) {
   ASSERT_TRUE(system.SaveToFile(dir / "data" / "System.dat"));
   // Frames 1-30 idle, 31-50 right, 51 right and Space, 52-80 right, 81 right
   // and Space, 82-100 right.
-  dir.Write("input.txt", "30:0\n20:0x2\n1:0x1002\n29:0x2\n1:0x1002\n19:0x2\n");
+  // The opening message holds the game in frame 12: the script's next eleven
+  // frames (ten of key delay, then button 1) are its frozen frames.
+  dir.Write("input.txt", "22:0\n1:0x10\n18:0\n20:0x2\n1:0x1002\n29:0x2\n1:0x1002\n19:0x2\n");
   const cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c01-1.stg4_000",
                                        "--frames", "100", "--seed", "1", "--trace-out", (dir / "t.jsonl").string(),
                                        "--input", (dir / "input.txt").string(), dir.path().string()},

@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 120;
+// The opening message's key delay: frames shown, and heard, but no frame of the
+// stage (the frame that reads the press closes the message and shows nothing).
+constexpr int kFrozenFrames = 10;
 constexpr std::size_t kHeaderBytes = 44;
 constexpr std::size_t kBytesPerGameFrame = 800 * 2 * 2;  // 800 stereo 16-bit frames
 
@@ -45,7 +48,9 @@ TEST(SampleSound, AudioOutIsTheMixOfTheFramesRunTheSameOnEveryRun) {
     cTempDir dir;
     fs::copy(M4_SAMPLE_DIR, dir.path(), fs::copy_options::recursive);
     // Idle while the hero lands, then button 1: a jump, with its sound.
-    dir.Write("input.txt", "30:0\n20:0x10\n");
+    // The opening message holds the game in frame 12: the script's next eleven
+    // frames (ten of key delay, then button 1) are its frozen frames.
+    dir.Write("input.txt", "22:0\n1:0x10\n18:0\n20:0x10\n");
     const cProcessResult r = RunProcess(
         {PlayerBinary(), "--test-play", "data\\stg4\\c01-1.stg4_000", "--frames", std::to_string(kFrames), "--seed",
          "1", "--input", (dir / "input.txt").string(), "--audio-out", (dir / "out.wav").string(), "--trace-out",
@@ -63,11 +68,11 @@ TEST(SampleSound, AudioOutIsTheMixOfTheFramesRunTheSameOnEveryRun) {
     }
   }
   const std::string& w = wav[0];
-  ASSERT_EQ(w.size(), kHeaderBytes + kFrames * kBytesPerGameFrame);
+  ASSERT_EQ(w.size(), kHeaderBytes + (kFrames + kFrozenFrames) * kBytesPerGameFrame);
   EXPECT_EQ(w.compare(0, 4, "RIFF"), 0);
   EXPECT_EQ(Le32(w, 4), w.size() - 8);
   EXPECT_EQ(Le32(w, 24), 48000u);
-  EXPECT_EQ(Le32(w, 40), kFrames * kBytesPerGameFrame);
+  EXPECT_EQ(Le32(w, 40), (kFrames + kFrozenFrames) * kBytesPerGameFrame);
   EXPECT_GT(Peak(w, 0, 30), 500) << "the stage's music";
   EXPECT_TRUE(wav[0] == wav[1]) << "two runs mixed different sound";
 }

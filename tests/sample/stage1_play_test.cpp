@@ -24,7 +24,9 @@ TEST(SampleStage1, WalksJumpsTheGapAndRidesTheLift) {
   // Frames 1-30 idle (the hero drops onto the ground), 31-200 right, 201-240
   // right and button 1, 241-419 right, 420-479 idle, 480-509 right and button
   // 1, 510-519 button 1 alone, then idle.
-  dir.Write("input.txt", "30:0\n170:0x2\n40:0x12\n179:0x2\n60:0\n30:0x12\n10:0x10\n200:0\n");
+  // The opening message holds the game in frame 12: the script's next eleven
+  // frames (ten of key delay, then button 1) are its frozen frames.
+  dir.Write("input.txt", "22:0\n1:0x10\n18:0\n170:0x2\n40:0x12\n179:0x2\n60:0\n30:0x12\n10:0x10\n200:0\n");
   constexpr int kFrames = 720;
   const cProcessResult r = RunProcess(
       {PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c01-1.stg4_000", "--frames", std::to_string(kFrames),

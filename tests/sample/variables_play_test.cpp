@@ -108,6 +108,12 @@ TEST(SampleVariables, TheCaveSwitchOpensTheGate) {
   }
   ASSERT_LT(pressed, p.frames.size()) << "the switch was never pressed";
   EXPECT_GT(pressed, 20u) << "pressed before the hero walked to it";
+  // The key counter, a message the stage shows from its start, stays on the screen.
+  for (size_t i : {size_t{0}, p.frames.size() - 1}) {
+    const data::cJson* messages = p.frames[i].json->Get("messages");
+    ASSERT_TRUE(messages && messages->Items().size() == 1u) << "frame " << i + 1;
+    EXPECT_EQ(messages->Items()[0].Str(), "Keys 0") << "frame " << i + 1;
+  }
   for (size_t i = 0; i < p.frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));
     EXPECT_EQ(p.frames[i].log.find("box "), std::string::npos) << p.frames[i].log;

@@ -359,6 +359,29 @@ void Gem(cPicture& p, int x, int y, int size) {
   p.Outline(x, y, size, size);
 }
 
+// ---- the status bar's cells of Accessory.bmp ----
+// Icons in row 32 (run score, stage score, HP, SP, lives), and for HP at x 0
+// and SP at x 64: the 50 x 16 bar frame in row 128, its fill in row 144 and its
+// low fill in row 160. The extra-life symbol is the map's life icon at (0, 48).
+void DrawHudAccessories(cPicture& p) {
+  Coin(p, 0, 32, 16), Gem(p, 16, 32, 16), Heart(p, 32, 32, 16);
+  p.Disc(56, 40, 5, Shade(BLUE, 10)), p.Disc(56, 40, 2, WHITE), p.Outline(48, 32, 16, 16);  // SP: a blue orb
+  p.Fill(68, 36, 8, 9, Shade(SKIN, 10)), p.Fill(67, 34, 10, 3, Shade(RED, 9)), p.Set(73, 39, INK);  // lives: the hero's head
+  p.Outline(64, 32, 16, 16);
+  const eHue hues[2] = {RED, BLUE};
+  for (int g = 0; g < 2; ++g) {
+    const int x = g * 64;
+    p.Fill(x, 128, 50, 16, Grey(2));
+    p.Frame(x, 128, 50, 16, Grey(12));
+    p.Fill(x, 144, 50, 16, KEY);
+    p.Fill(x + 2, 146, 48, 12, Shade(hues[g], 10));
+    p.Fill(x + 2, 146, 48, 4, Shade(hues[g], 13));
+    p.Fill(x, 160, 50, 16, KEY);
+    p.Fill(x + 2, 162, 48, 12, Shade(GOLD, 11));
+    p.Fill(x + 2, 162, 48, 4, Shade(GOLD, 14));
+  }
+}
+
 // Half-blend tables for 8-bit screens, one per screen level: entry a * 256 + b
 // is the palette colour nearest to the average of a and b under that level's
 // palette (levels 0-11 rotate the twelve ramps, 12-23 repeat one ramp).
@@ -475,9 +498,9 @@ int main(int argc, char** argv) {
   cPicture window(640, 480);
   for (int y = 0; y < 480; ++y) window.Fill(0, y, 640, 1, Shade(BLUE, y < 24 ? 4 : y < 120 ? 3 : 2));
   save(window, "bmp/Window.bmp");
-  cPicture status(640, 64, Shade(BLUE, 2));
-  status.Frame(0, 0, 640, 64, Shade(BLUE, 12));
-  Coin(status, 8, 8, 32), Heart(status, 160, 8, 32);
+  cPicture status(640, 20, Shade(BLUE, 2));  // the status bar's background
+  status.Fill(0, 0, 640, 2, Shade(BLUE, 5)), status.Fill(0, 18, 640, 2, Shade(BLUE, 1));
+  status.Frame(0, 0, 640, 20, Shade(BLUE, 12));
   save(status, "bmp/StatusWindow.bmp");
 
   cPicture title(640, 480);
@@ -504,13 +527,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 7; ++i) Text(gameMode, 4, i * 32 + 6, modes[i], 3, WHITE, INK);
   save(gameMode, "bmp/GameMode.bmp");
 
-  cPicture accessory(128, 192);  // big cursor at (0, 0), small ones at (64, 0) and (80, 0)
+  cPicture accessory(128, 192);  // big cursor at (0, 0), small ones at (64, 0) and (80, 0), then the map and HUD cells
   for (int j = 0; j < 16; ++j) accessory.Fill(8, 8 + j, j < 8 ? j + 1 : 16 - j, 1, Shade(GOLD, 11));
   accessory.Outline(0, 0, 32, 32);
   for (int j = 0; j < 8; ++j) accessory.Fill(68, 4 + j, j < 4 ? j + 1 : 8 - j, 1, Shade(GOLD, 11));
   for (int j = 0; j < 8; ++j) accessory.Fill(84, 4 + j, j < 4 ? j + 1 : 8 - j, 1, Shade(RED, 10));
   accessory.Outline(64, 0, 32, 16);
   MapAccessories(accessory);
+  DrawHudAccessories(accessory);
   save(accessory, "bmp/Accessory.bmp");
 
   cPicture word(512, 256);  // words the stage shows

@@ -1,4 +1,4 @@
-#include "screens/window_frame.h"
+#include "gfx/window_frame.h"
 
 #include <algorithm>
 
@@ -6,23 +6,23 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
-namespace m4::screens {
+namespace m4::gfx {
 
 namespace {
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 }  // namespace
 
-void DrawWindowFrame(const cWindowStyle& style, gfx::DDSURFACEDATA* surface, int x, int y, int w, int h) {
+void DrawWindowFrame(const cWindowStyle& style, DDSURFACEDATA* surface, int x, int y, int w, int h) {
   if (!surface || w <= 0 || h <= 0) return;
   if (style.picture && style.picture->lpPixels)
-    gfx::DDBlt(surface, x, y, std::min(w, style.picture->nWidth), std::min(h, style.picture->nHeight), style.picture, 0,
-               0, gfx::DDBLT_KEYSRC);
+    DDBlt(surface, x, y, std::min(w, style.picture->nWidth), std::min(h, style.picture->nHeight), style.picture, 0,
+               0, DDBLT_KEYSRC);
   const int t = style.borderDots;
   if (t <= 0) return;
-  gfx::DDFillRect(surface, x - t, y - t, w + 2 * t, t, style.borderColour);
-  gfx::DDFillRect(surface, x - t, y + h, w + 2 * t, t, style.borderColour);
-  gfx::DDFillRect(surface, x - t, y - t, t, h + 2 * t, style.borderColour);
-  gfx::DDFillRect(surface, x + w, y - t, t, h + 2 * t, style.borderColour);
+  DDFillRect(surface, x - t, y - t, w + 2 * t, t, style.borderColour);
+  DDFillRect(surface, x - t, y + h, w + 2 * t, t, style.borderColour);
+  DDFillRect(surface, x - t, y - t, t, h + 2 * t, style.borderColour);
+  DDFillRect(surface, x + w, y - t, t, h + 2 * t, style.borderColour);
 }
 
 void MeasureTextWindow(const cWindowStyle& style, std::string_view text, int indent, int& w, int& h) {
@@ -35,7 +35,7 @@ void MeasureTextWindow(const cWindowStyle& style, std::string_view text, int ind
   h = th;
 }
 
-void DrawTextWindow(const cWindowStyle& style, gfx::DDSURFACEDATA* surface, int x, int y, int w, int h,
+void DrawTextWindow(const cWindowStyle& style, DDSURFACEDATA* surface, int x, int y, int w, int h,
                     std::string_view text, int indent) {
   if (w == 0 || h == 0) MeasureTextWindow(style, text, indent, w, h);
   const int pw = style.picture && style.picture->lpPixels ? style.picture->nWidth : kScreenWidth;
@@ -46,4 +46,4 @@ void DrawTextWindow(const cWindowStyle& style, gfx::DDSURFACEDATA* surface, int 
   if (style.font && surface) style.font->Draw(surface, x + indent, y, text);
 }
 
-}  // namespace m4::screens
+}  // namespace m4::gfx
