@@ -40,9 +40,11 @@ std::uint32_t FreezeLoop(void* arg) {
   cApp& app = *static_cast<cFreezeJob*>(arg)->app;
   stage::cGameScene& scene = *static_cast<cFreezeJob*>(arg)->scene;
   if (scene.QuitRequested()) return 1;
-  // A headless run without an input script has nobody to press the confirm
-  // button: a message that waits for it closes once its key delay allows.
-  const bool nobodyToPress = app.platform->Backend().IsHeadless() && app.cmd.inputScript.empty();
+  // A headless run without an input script, or past its end, has nobody to
+  // press the confirm button: a message that waits for it closes once its key
+  // delay allows (otherwise the run would wait for ever).
+  platform::cBackend& backend = app.platform->Backend();
+  const bool headless = backend.IsHeadless(), unscripted = app.cmd.inputScript.empty();
   input::cInputState pad = app.input;
   pad.ClearHistory();
   pad.ClearDirections();
@@ -60,6 +62,7 @@ std::uint32_t FreezeLoop(void* arg) {
       input::SampleInput(pad, app.platform->Backend(), app.keyConfig);
       pad.UpdateHistory();
       pad.LatchButtons(0);
+      const bool nobodyToPress = headless && (unscripted || backend.InputScriptEnded());
       return scene.FrozenFrame(nobodyToPress || (pad.PressedNow() & input::PadWord(0, kConfirmButton)) != 0);
     });
     if (shown < 0) platform::PostToMain(WM_CLOSE);

@@ -87,6 +87,8 @@ class cBackend {
   // the lowest free number). Called once per frame by the thread that runs
   // frames; a scripted run moves on by one frame with each call.
   virtual void ReadInput(cInputSnapshot& out) = 0;
+  // A scripted run whose script has no frames left: nobody presses anything any more.
+  virtual bool InputScriptEnded() const { return false; }
 };
 
 // How a headless run answers its message boxes.

@@ -236,7 +236,10 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     p.m_nStageScore = w.m_nStageScore;
     TakeClearOrder(p, w.m_clearRequest);
     const int step = sys.Field(data::SYS_EXTRA_LIVES) ? sys.Field(data::SYS_EXTRA_LIFE_STEP) : 0;
-    if (p.AddStageScore(step) > 0) w.PlaySound(kSoundExtraLife);
+    if (p.AddStageScore(step) > 0) {
+      w.PlaySound(kSoundExtraLife);
+      s.ExtraLife();
+    }
     SyncLives(s, p);
   };
   h.pauseOpened = [&p, &sys, st](stage::cGameScene&) {

@@ -16,6 +16,7 @@ class cWorldMap;
 namespace m4::gfx {
 class cFont;
 struct DDSURFACEDATA;
+struct cWindowStyle;
 }  // namespace m4::gfx
 namespace m4::stage {
 class cGameScene;
@@ -23,7 +24,7 @@ class cGameScene;
 
 namespace m4::screens {
 
-struct cWindowStyle;
+using gfx::cWindowStyle;
 
 // What the run flow is given by the program around it.
 struct cRunContext {

@@ -78,7 +78,12 @@ core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource(
              core::cSceneManager& manager, int kind) -> std::unique_ptr<core::cScene> {
     if (kind == core::SCENE_GAME) {
       auto scene = std::make_unique<stage::cGameScene>(manager);
-      if (gameSource) scene->SetSource(gameSource());
+      if (gameSource) {
+        stage::cGameSceneSource source = gameSource();
+        // The status bar shows the run's score as the run keeps it.
+        if (run && run->progress) source.runScore = &run->progress->m_nRunScore;
+        scene->SetSource(source);
+      }
       if (run) {
         // The run plays in the mode the title chose.
         if (run->progress) run->progress->m_nMode = manager.m_nGameMode;

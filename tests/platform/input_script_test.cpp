@@ -80,8 +80,14 @@ TEST(InputScript, FramesFollowTheRunsThenNoKeyIsHeld) {
   ASSERT_TRUE(script) << error;
   EXPECT_EQ(script->Frames(), 7u);
   std::vector<std::uint32_t> words;
-  for (int f = 0; f < 9; ++f) words.push_back(script->Next());
+  std::vector<bool> ended;
+  for (int f = 0; f < 9; ++f) {
+    ended.push_back(script->Ended());
+    words.push_back(script->Next());
+  }
   EXPECT_EQ(words, (std::vector<std::uint32_t>{0x10, 0x10, 0x1, 0, 0, 0, 0x20, 0, 0}));
+  // Ended once the last frame has been handed out, and not before.
+  EXPECT_EQ(ended, (std::vector<bool>{false, false, false, false, false, false, false, true, true}));
 }
 
 TEST(InputScript, HeadlessBackendHandsOutOneWordPerRead) {

@@ -3,6 +3,7 @@
 // with the scene and the run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,9 +23,11 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(SampleRunTrace, EveryFrameFromTheTitleHasALine) {
   cTempDir dir;
+  // A copy: runs in parallel must not meet in one project folder (one player per folder).
+  std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
   dir.Write("input.txt", "20:0\n");
   const cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--input", (dir / "input.txt").string(), "--frames",
-                                       "20", "--trace-out", (dir / "t.jsonl").string(), M4_SAMPLE_DIR},
+                                       "20", "--trace-out", (dir / "t.jsonl").string(), (dir / "game").string()},
                                       60000);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(ReadFile(dir / "t.jsonl"));
@@ -38,9 +41,11 @@ TEST(SampleRunTrace, EveryFrameFromTheTitleHasALine) {
 
 TEST(SampleRunTrace, TestPlayLinesEndWithTheSceneAndTheRun) {
   cTempDir dir;
+  // A copy: runs in parallel must not meet in one project folder (one player per folder).
+  std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
   const cProcessResult r =
       RunProcess({PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c01-1.stg4_000", "--frames", "5", "--seed",
-                  "1", "--trace-out", (dir / "t.jsonl").string(), M4_SAMPLE_DIR},
+                  "1", "--trace-out", (dir / "t.jsonl").string(), (dir / "game").string()},
                  60000);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(ReadFile(dir / "t.jsonl"));
@@ -55,9 +60,11 @@ TEST(SampleRunTrace, TestPlayLinesEndWithTheSceneAndTheRun) {
 // starts it again, so the clear sound comes back at a steady pace.
 TEST(SampleRunTrace, TheEndingEndsByItselfAndDirectPlayRepeatsIt) {
   cTempDir dir;
+  // A copy: runs in parallel must not meet in one project folder (one player per folder).
+  std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
   const cProcessResult r =
       RunProcess({PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c04-1.stg4_000", "--frames", "300", "--seed",
-                  "1", "--trace-out", (dir / "t.jsonl").string(), M4_SAMPLE_DIR},
+                  "1", "--trace-out", (dir / "t.jsonl").string(), (dir / "game").string()},
                  60000);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(ReadFile(dir / "t.jsonl"));

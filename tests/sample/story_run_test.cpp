@@ -32,11 +32,13 @@ TEST(SampleStoryRun, NewGameIntoTheFirstStageAndQuitFromThePause) {
   // The run saves to a story slot: a copy of the sample keeps the build's clean.
   std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
   // Title: new game, the first slot. Map: two steps right onto Green Hills,
-  // open its box, "Enter the stage". Stage: after the caption, Space and quit.
+  // open its box, "Enter the stage". Stage: after the caption the opening
+  // message holds the game (from about the 101st frame of this part of the
+  // script); button 1 closes it once its key delay is over; then Space and quit.
   dir.Write("input.txt",
             "40:0\n1:0x10\n30:0\n1:0x10\n60:0\n"
             "1:0x2\n10:0\n1:0x2\n30:0\n1:0x10\n20:0\n1:0x4\n10:0\n1:0x10\n"
-            "150:0\n1:0x1000\n20:0\n1:0x4\n10:0\n1:0x10\n80:0\n");
+            "120:0\n1:0x10\n30:0\n1:0x1000\n20:0\n1:0x4\n10:0\n1:0x10\n80:0\n");
   const cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--input", (dir / "input.txt").string(), "--frames",
                                        "560", "--trace-out", (dir / "t.jsonl").string(), (dir / "game").string()},
                                       120000);
@@ -45,7 +47,7 @@ TEST(SampleStoryRun, NewGameIntoTheFirstStageAndQuitFromThePause) {
   EXPECT_EQ(SceneSequence(ReadFile(dir / "t.jsonl")), expected);
 }
 
-// Walking into the spiked gap costs a life; the retry menu gives up and the
+// After the opening message, walking into the spiked gap costs a life; the retry menu gives up and the
 // map shows the run with that life gone.
 TEST(SampleStoryRun, ADeathOffersTheRetryMenuAndGivesUpToTheMap) {
   cTempDir dir;
@@ -53,7 +55,7 @@ TEST(SampleStoryRun, ADeathOffersTheRetryMenuAndGivesUpToTheMap) {
   dir.Write("input.txt",
             "40:0\n1:0x10\n30:0\n1:0x10\n60:0\n"
             "1:0x2\n10:0\n1:0x2\n30:0\n1:0x10\n20:0\n1:0x4\n10:0\n1:0x10\n"
-            "120:0\n300:0x2\n120:0\n1:0x8\n10:0\n1:0x10\n80:0\n");
+            "120:0\n1:0x10\n300:0x2\n120:0\n1:0x8\n10:0\n1:0x10\n80:0\n");
   const cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--input", (dir / "input.txt").string(), "--frames",
                                        "900", "--trace-out", (dir / "t.jsonl").string(), (dir / "game").string()},
                                       120000);

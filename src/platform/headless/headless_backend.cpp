@@ -63,6 +63,11 @@ class cHeadlessBackend final : public cBackend {
   void SetVSync(bool) override {}
   void PresentFrame(const std::uint32_t*, int, int, const cPresentPlacement&) override {}
 
+  bool InputScriptEnded() const override {
+    std::lock_guard<std::mutex> lock(m_scriptMutex);
+    return m_script && m_script->Ended();
+  }
+
   void ReadInput(cInputSnapshot& out) override {
     out = cInputSnapshot{};
     if (!m_script) return;
@@ -82,7 +87,7 @@ class cHeadlessBackend final : public cBackend {
  private:
   AnswerPolicy m_policy;
   std::optional<cInputScript> m_script;
-  std::mutex m_scriptMutex;
+  mutable std::mutex m_scriptMutex;
   cWindowPlacement m_placement;
   std::string m_title;
   bool m_hasWindow = false;

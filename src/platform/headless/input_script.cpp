@@ -185,6 +185,14 @@ cScriptFrame cInputScript::NextFrame() {
   return {r.word, r.text, r.clickX, r.clickY};
 }
 
+bool cInputScript::Ended() const {
+  if (m_nRun >= m_runs.size()) return true;
+  if (m_nUsed < m_runs[m_nRun].frames) return false;
+  for (std::size_t i = m_nRun + 1; i < m_runs.size(); ++i)
+    if (m_runs[i].frames > 0) return false;
+  return true;
+}
+
 std::uint64_t cInputScript::Frames() const {
   std::uint64_t total = 0;
   for (const cInputRun& r : m_runs) total += r.frames;

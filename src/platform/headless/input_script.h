@@ -56,6 +56,8 @@ class cInputScript {
 
   const std::vector<cInputRun>& Runs() const { return m_runs; }
   std::uint64_t Frames() const;
+  // No frame is left: every later call gives 0.
+  bool Ended() const;
 
  private:
   std::vector<cInputRun> m_runs;
