@@ -481,10 +481,11 @@ int main(int argc, char** argv) {
   save(upright, "bmp/sword/blade_v.bmp");
 
   cPicture items(512, 480);
-  Coin(items, 0, 32, 32), Heart(items, 0, 64, 32), Gem(items, 0, 96, 32);
+  // Picture n is the n-th 32-dot cell counted row by row from the top left.
+  Coin(items, 32, 0, 32), Heart(items, 64, 0, 32), Gem(items, 96, 0, 32);
   save(items, "bmp/Item.bmp");
   cPicture mini(256, 256);
-  Coin(mini, 0, 16, 16), Heart(mini, 0, 32, 16), Gem(mini, 0, 48, 16);
+  Coin(mini, 16, 0, 16), Heart(mini, 32, 0, 16), Gem(mini, 48, 0, 16);
   save(mini, "bmp/Item_Mini.bmp");
 
   cPicture mark(256, 64);  // an exclamation mark and an arrow over characters
