@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/trace_json.h"
 
 namespace m4::test {
 namespace {
@@ -24,20 +24,6 @@ constexpr int64_t kBoss = 2;
 constexpr int64_t kShotSound = 16 + 3;   // project sounds follow the 16 system ones
 constexpr int64_t kSwordSound = 16 + 4;
 constexpr int64_t kGemSound = 16 + 5;
-
-int64_t Int(const data::cJson& j, const char* key) {
-  int64_t v = 0;
-  const data::cJson* f = j.Get(key);
-  EXPECT_TRUE(f && f->GetInt(v)) << key;
-  return v;
-}
-
-double Num(const data::cJson& j, const char* key) {
-  double v = 0;
-  const data::cJson* f = j.Get(key);
-  EXPECT_TRUE(f && f->GetReal(v)) << key;
-  return v;
-}
 
 struct cFrame {
   std::vector<const data::cJson*> shots, chars;
@@ -53,25 +39,8 @@ struct cPlay {
 };
 
 cPlay Play(const char* stage, int frames, const std::string& input) {
-  cTempDir dir;
-  fs::copy(M4_SAMPLE_DIR, dir.path(), fs::copy_options::recursive);
-  dir.Write("input.txt", input);
-  const cProcessResult r = RunProcess(
-      {PlayerBinary(), "--headless", "--test-play", stage, "--frames", std::to_string(frames), "--seed", "1",
-       "--trace-out", (dir / "t.jsonl").string(), "--input", (dir / "input.txt").string(), dir.path().string()},
-      60000);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
   cPlay play;
-  std::istringstream in(ReadFile(dir / "t.jsonl"));
-  for (std::string line; std::getline(in, line);) {
-    data::cJson j;
-    std::string error;
-    if (!data::cJson::Parse(line, j, error)) {
-      ADD_FAILURE() << error << ": " << line;
-      break;
-    }
-    play.lines.push_back(std::move(j));
-  }
+  play.lines = PlayStageTrace(M4_SAMPLE_DIR, stage, frames, input);
   for (const data::cJson& j : play.lines) {
     cFrame f;
     f.hero = j.Get("hero");
@@ -89,7 +58,6 @@ cPlay Play(const char* stage, int frames, const std::string& input) {
       if (const data::cJson* c1 = v->Get("C1")) c1->GetInt(f.gemVar);
     play.frames.push_back(std::move(f));
   }
-  EXPECT_EQ(play.frames.size(), static_cast<size_t>(frames));
   return play;
 }
 
@@ -110,8 +78,8 @@ TEST(SampleFights, TheSwordSwingsInFrontOfTheHeroForItsThreeFrames) {
     ++swung;
     ASSERT_EQ(at(f).shots.size(), 1u);
     const data::cJson& sword = *at(f).shots[0];
-    EXPECT_EQ(Int(sword, "owner"), kHero);
-    EXPECT_EQ(Num(sword, "x"), Num(*at(f).hero, "x") - 32) << "a 32-dot blade on the left of the hero, frame " << f;
+    EXPECT_EQ(JsonInt(sword, "owner"), kHero);
+    EXPECT_EQ(JsonNum(sword, "x"), JsonNum(*at(f).hero, "x") - 32) << "a 32-dot blade on the left of the hero, frame " << f;
   }
   EXPECT_EQ(swung, 19);
 }
@@ -155,20 +123,20 @@ TEST(SampleFights, TheGemGivesThreeWayShotsThatWearTheBossDown) {
   int64_t bossHp = -1, firstBossHp = -1;
   for (size_t i = gem + 1; i < p.frames.size(); ++i) {
     const cFrame& f = p.frames[i];
-    EXPECT_EQ(Int(*f.hero, "hp"), 3) << "frame " << i + 1;
+    EXPECT_EQ(JsonInt(*f.hero, "hp"), 3) << "frame " << i + 1;
     if (f.sounds.count(kShotSound)) {
       std::set<int64_t> before, now;
-      for (const data::cJson* s : p.frames[i - 1].shots) before.insert(Int(*s, "serial"));
+      for (const data::cJson* s : p.frames[i - 1].shots) before.insert(JsonInt(*s, "serial"));
       int fresh = 0;
       for (const data::cJson* s : f.shots)
-        if (!before.count(Int(*s, "serial"))) fresh += Int(*s, "owner") == kHero;
+        if (!before.count(JsonInt(*s, "serial"))) fresh += JsonInt(*s, "owner") == kHero;
       EXPECT_EQ(fresh, 3) << "frame " << i + 1;
       ++volleys;
     }
     for (const data::cJson* c : f.chars) {
-      const int64_t serial = Int(*c, "serial");
+      const int64_t serial = JsonInt(*c, "serial");
       if (serial == kBoss) {
-        const int64_t hp = Int(*c, "hp");
+        const int64_t hp = JsonInt(*c, "hp");
         if (firstBossHp < 0) firstBossHp = hp;
         if (bossHp >= 0) {
           EXPECT_LE(hp, bossHp) << "frame " << i + 1;

@@ -5,21 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/json.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/trace_json.h"
 
 namespace m4::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct cFrame {
   std::map<std::string, int64_t> vars;           // the variables the frame changed
@@ -33,56 +28,21 @@ struct cPlay {
   std::vector<cFrame> frames;
 };
 
-int64_t Int(const data::cJson& j, const char* key) {
-  int64_t v = 0;
-  const data::cJson* f = j.Get(key);
-  EXPECT_TRUE(f && f->GetInt(v)) << key;
-  return v;
-}
-
-double Num(const data::cJson& j, const char* key) {
-  const data::cJson* f = j.Get(key);
-  double v = 0;
-  EXPECT_TRUE(f && f->GetReal(v)) << key;
-  return v;
-}
-
 // Plays STAGE of a copy of the sample for `frames` frames from seed 1.
 cPlay Play(const char* stage, int frames, const std::string& input) {
-  cTempDir dir;
-  fs::copy(M4_SAMPLE_DIR, dir.path(), fs::copy_options::recursive);
-  std::vector<std::string> args = {PlayerBinary(), "--headless", "--test-play", stage, "--frames", std::to_string(frames),
-                                   "--seed", "1", "--trace-out", (dir / "t.jsonl").string()};
-  if (!input.empty()) {
-    dir.Write("input.txt", input);
-    args.insert(args.end(), {"--input", (dir / "input.txt").string()});
-  }
-  args.push_back(dir.path().string());
-  const cProcessResult r = RunProcess(args, 60000);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
   cPlay play;
-  std::istringstream in(ReadFile(dir / "t.jsonl"));
-  for (std::string line; std::getline(in, line);) {
-    data::cJson j;
-    std::string error;
-    if (!data::cJson::Parse(line, j, error)) {
-      ADD_FAILURE() << error << ": " << line;
-      break;
-    }
-    play.lines.push_back(std::move(j));
-  }
+  play.lines = PlayStageTrace(M4_SAMPLE_DIR, stage, frames, input);
   for (const data::cJson& j : play.lines) {
     cFrame f;
     f.json = &j;
     if (const data::cJson* vars = j.Get("vars"))
       for (const auto& [name, value] : vars->Members()) value.GetInt(f.vars[name]);
     if (const data::cJson* chars = j.Get("chars"))
-      for (const data::cJson& c : chars->Items()) f.chars[Int(c, "serial")] = &c;
+      for (const data::cJson& c : chars->Items()) f.chars[JsonInt(c, "serial")] = &c;
     if (const data::cJson* log = j.Get("log"))
       for (const data::cJson& l : log->Items()) f.log += l.Str() + "\n";
     play.frames.push_back(std::move(f));
   }
-  EXPECT_EQ(play.frames.size(), static_cast<size_t>(frames));
   return play;
 }
 
@@ -96,7 +56,7 @@ TEST(SampleVariables, TheCaveSwitchOpensTheGate) {
   constexpr double kGateX = (12 + 10) * 32 + 0.5;
   std::set<int64_t> gate;
   for (const auto& [serial, c] : p.frames.front().chars)
-    if (Num(*c, "x") == kGateX) gate.insert(serial);
+    if (JsonNum(*c, "x") == kGateX) gate.insert(serial);
   ASSERT_EQ(gate.size(), 3u);
 
   size_t pressed = p.frames.size();
@@ -119,7 +79,7 @@ TEST(SampleVariables, TheCaveSwitchOpensTheGate) {
     EXPECT_EQ(p.frames[i].log.find("box "), std::string::npos) << p.frames[i].log;
     for (int64_t serial : gate) {
       const auto c = p.frames[i].chars.find(serial);
-      const bool standing = c != p.frames[i].chars.end() && Int(*c->second, "vanished") == 0;
+      const bool standing = c != p.frames[i].chars.end() && JsonInt(*c->second, "vanished") == 0;
       // Block characters run their flows before the other characters, so the
       // gate reads the variable in the frame after the switch set it.
       EXPECT_EQ(standing, i <= pressed) << "gate " << serial;
