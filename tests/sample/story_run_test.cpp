@@ -73,6 +73,20 @@ TEST(SampleStoryRun, ADeathOffersTheRetryMenuAndGivesUpToTheMap) {
       << last;
 }
 
+// The frames of an input script: "N:WORD" lines count N, other lines one;
+// comments and blank lines none.
+int ScriptFrames(const std::string& text) {
+  int frames = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const size_t colon = line.find(':');
+    frames += colon == std::string::npos ? 1 : std::stoi(line.substr(0, colon));
+  }
+  return frames;
+}
+
 // The whole game from one script (tests/sample/whole_game.txt): a new game in
 // slot 1, the three stages cleared in the map's order, the ending, and back on
 // the map; the auto-saved slot then holds the run, and a second start of the
@@ -81,7 +95,10 @@ TEST(SampleStoryRun, TheWholeGameFromTheTitleToTheEndingAndContinued) {
   cTempDir dir;
   std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
   const std::string script = std::string(M4_SOURCE_DIR) + "/tests/sample/whole_game.txt";
-  cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--seed", "1", "--input", script, "--frames", "3266",
+  const int frames = ScriptFrames(ReadFile(script));
+  ASSERT_GT(frames, 0);
+  cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--seed", "1", "--input", script, "--frames",
+                                 std::to_string(frames),
                                  "--trace-out", (dir / "t.jsonl").string(), (dir / "game").string()},
                                 600000);
   ASSERT_EQ(r.exitCode, 0) << r.err;
