@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace m4::audio {
 
@@ -13,6 +14,8 @@ constexpr int kZeroCrossings = 16;
 // Table steps per input frame; values between are interpolated linearly.
 constexpr int kTableSteps = 128;
 constexpr int kPullChunk = 1024;
+// Above this many weights a phase table costs more memory than it saves time.
+constexpr std::int64_t kMaxPhaseWeights = std::int64_t{1} << 20;
 
 double BlackmanHarris(double t) {  // t in [-1, 1]
   const double a = std::numbers::pi * (t + 1.0);
@@ -34,7 +37,27 @@ cResampler::cResampler(int srcRate, int dstRate) : m_src(std::max(srcRate, 1)), 
     const double sinc = x == 0 ? 1.0 : std::sin(arg) / arg;
     m_table[i] = static_cast<float>(m_cutoff * sinc * BlackmanHarris(x / m_halfWidth));
   }
+  // m_frac only takes multiples of the rates' common divisor below m_dst.
+  m_phaseStep = std::gcd(m_src, m_dst);
+  const std::int64_t phases = m_dst / m_phaseStep;
+  const std::int64_t weights = phases * 2 * m_halfWidth;
+  if (m_src != m_dst && weights <= kMaxPhaseWeights) {
+    m_phaseWeights.resize(static_cast<size_t>(weights));
+    m_phaseReady.assign(static_cast<size_t>(phases), 0);
+  }
   Reset();
+}
+
+const float* cResampler::PhaseWeights() {
+  if (m_phaseReady.empty()) return nullptr;
+  const auto phase = static_cast<size_t>(m_frac / m_phaseStep);
+  float* w = m_phaseWeights.data() + phase * 2 * static_cast<size_t>(m_halfWidth);
+  if (!m_phaseReady[phase]) {
+    const double t = static_cast<double>(m_frac) / m_dst;
+    for (int j = 0; j < 2 * m_halfWidth; ++j) w[j] = Kernel(static_cast<double>(j - m_halfWidth + 1) - t);
+    m_phaseReady[phase] = 1;
+  }
+  return w;
 }
 
 void cResampler::Reset() {
@@ -93,8 +116,10 @@ int cResampler::Render(float* out, int frames, const Pull& pull) {
     float l = 0.0f, r = 0.0f;
     const std::int64_t first = m_pos - m_halfWidth + 1, last = m_pos + m_halfWidth;
     const std::int64_t held = m_base + static_cast<std::int64_t>(m_in.size() / 2);
+    const float* weights = PhaseWeights();
     for (std::int64_t k = std::max(first, m_base); k <= last && k < held; ++k) {
-      const float w = Kernel(static_cast<double>(k - m_pos) - t);
+      // The table holds the very values Kernel gives, so both ways sum alike.
+      const float w = weights ? weights[k - first] : Kernel(static_cast<double>(k - m_pos) - t);
       const float* s = &m_in[static_cast<size_t>(k - m_base) * 2];
       l += s[0] * w;
       r += s[1] * w;
@@ -118,6 +143,13 @@ int cResampler::Render(float* out, int frames, const Pull& pull) {
 std::vector<float> ResampleClip(const float* stereo, std::size_t frames, int srcRate, int dstRate) {
   if (srcRate == dstRate) return std::vector<float>(stereo, stereo + frames * 2);
   cResampler r(srcRate, dstRate);
+  return ResampleClip(r, stereo, frames);
+}
+
+std::vector<float> ResampleClip(cResampler& r, const float* stereo, std::size_t frames) {
+  const int srcRate = r.SrcRate(), dstRate = r.DstRate();
+  if (srcRate == dstRate) return std::vector<float>(stereo, stereo + frames * 2);
+  r.Reset();
   std::size_t given = 0;
   const cResampler::Pull pull = [&](float* buf, int n) {
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), frames - given);
