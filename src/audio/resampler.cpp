@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
+#include <numbers>
 
 namespace m4::audio {
 
@@ -14,8 +14,8 @@ constexpr int kZeroCrossings = 16;
 // Table steps per input frame; values between are interpolated linearly.
 constexpr int kTableSteps = 128;
 constexpr int kPullChunk = 1024;
-// Above this many weights a phase table costs more memory than it saves time.
-constexpr std::int64_t kMaxPhaseWeights = std::int64_t{1} << 20;
+// The most positions kept with their weights (each 2 * half width floats).
+constexpr std::int64_t kMaxPhases = 4096;
 
 double BlackmanHarris(double t) {  // t in [-1, 1]
   const double a = std::numbers::pi * (t + 1.0);
@@ -37,27 +37,18 @@ cResampler::cResampler(int srcRate, int dstRate) : m_src(std::max(srcRate, 1)), 
     const double sinc = x == 0 ? 1.0 : std::sin(arg) / arg;
     m_table[i] = static_cast<float>(m_cutoff * sinc * BlackmanHarris(x / m_halfWidth));
   }
-  // m_frac only takes multiples of the rates' common divisor below m_dst.
   m_phaseStep = std::gcd(m_src, m_dst);
   const std::int64_t phases = m_dst / m_phaseStep;
-  const std::int64_t weights = phases * 2 * m_halfWidth;
-  if (m_src != m_dst && weights <= kMaxPhaseWeights) {
-    m_phaseWeights.resize(static_cast<size_t>(weights));
-    m_phaseReady.assign(static_cast<size_t>(phases), 0);
+  if (m_src != m_dst && phases <= kMaxPhases) {
+    const int taps = 2 * m_halfWidth;
+    m_bank.resize(static_cast<size_t>(phases) * static_cast<size_t>(taps));
+    for (std::int64_t p = 0; p < phases; ++p) {
+      const double t = static_cast<double>(p * m_phaseStep) / m_dst;
+      for (int j = 0; j < taps; ++j)
+        m_bank[static_cast<size_t>(p * taps + j)] = Kernel(static_cast<double>(j - m_halfWidth + 1) - t);
+    }
   }
   Reset();
-}
-
-const float* cResampler::PhaseWeights() {
-  if (m_phaseReady.empty()) return nullptr;
-  const auto phase = static_cast<size_t>(m_frac / m_phaseStep);
-  float* w = m_phaseWeights.data() + phase * 2 * static_cast<size_t>(m_halfWidth);
-  if (!m_phaseReady[phase]) {
-    const double t = static_cast<double>(m_frac) / m_dst;
-    for (int j = 0; j < 2 * m_halfWidth; ++j) w[j] = Kernel(static_cast<double>(j - m_halfWidth + 1) - t);
-    m_phaseReady[phase] = 1;
-  }
-  return w;
 }
 
 void cResampler::Reset() {
@@ -116,13 +107,22 @@ int cResampler::Render(float* out, int frames, const Pull& pull) {
     float l = 0.0f, r = 0.0f;
     const std::int64_t first = m_pos - m_halfWidth + 1, last = m_pos + m_halfWidth;
     const std::int64_t held = m_base + static_cast<std::int64_t>(m_in.size() / 2);
-    const float* weights = PhaseWeights();
-    for (std::int64_t k = std::max(first, m_base); k <= last && k < held; ++k) {
-      // The table holds the very values Kernel gives, so both ways sum alike.
-      const float w = weights ? weights[k - first] : Kernel(static_cast<double>(k - m_pos) - t);
-      const float* s = &m_in[static_cast<size_t>(k - m_base) * 2];
-      l += s[0] * w;
-      r += s[1] * w;
+    const std::int64_t from = std::max(first, m_base), to = std::min(last + 1, held);
+    if (!m_bank.empty()) {
+      // The same weights as below, looked up: the sums come out bit for bit alike.
+      const float* w = &m_bank[static_cast<size_t>(m_frac / m_phaseStep) * static_cast<size_t>(2 * m_halfWidth)];
+      const float* s = &m_in[static_cast<size_t>(from - m_base) * 2];
+      for (std::int64_t k = from; k < to; ++k, s += 2) {
+        l += s[0] * w[k - first];
+        r += s[1] * w[k - first];
+      }
+    } else {
+      for (std::int64_t k = from; k < to; ++k) {
+        const float w = Kernel(static_cast<double>(k - m_pos) - t);
+        const float* s = &m_in[static_cast<size_t>(k - m_base) * 2];
+        l += s[0] * w;
+        r += s[1] * w;
+      }
     }
     out[done * 2] = l;
     out[done * 2 + 1] = r;

@@ -27,19 +27,17 @@ class cResampler {
 
  private:
   float Kernel(double x) const;
-  // The 2 x m_halfWidth weights of the output phase m_frac, worked out on first
-  // use and kept: every output at that phase uses the same ones.
-  const float* PhaseWeights();
   bool Fill(std::int64_t upTo, const Pull& pull);
 
   int m_src, m_dst;
   int m_halfWidth;  // input frames on each side of the output position
   double m_cutoff;  // in cycles per input frame, times two
   std::vector<float> m_table;
-  // Weights by phase (m_frac / m_phaseStep); empty when the rates have too many phases.
-  std::int64_t m_phaseStep = 1;
-  std::vector<float> m_phaseWeights;
-  std::vector<std::uint8_t> m_phaseReady;
+  // The kernel's weights for every position between two input frames that the
+  // two rates can give (dst / gcd of them), 2 * m_halfWidth per position; empty
+  // when there would be too many, and then each weight comes from the table.
+  std::vector<float> m_bank;
+  std::int64_t m_phaseStep = 1;  // m_frac of one position to the next
   // The input held: frames m_base .. m_base + size / 2 - 1 (before the stream: zeros).
   std::vector<float> m_in;
   std::int64_t m_base = 0;
