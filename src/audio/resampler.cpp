@@ -143,6 +143,13 @@ int cResampler::Render(float* out, int frames, const Pull& pull) {
 std::vector<float> ResampleClip(const float* stereo, std::size_t frames, int srcRate, int dstRate) {
   if (srcRate == dstRate) return std::vector<float>(stereo, stereo + frames * 2);
   cResampler r(srcRate, dstRate);
+  return ResampleClip(r, stereo, frames);
+}
+
+std::vector<float> ResampleClip(cResampler& r, const float* stereo, std::size_t frames) {
+  const int srcRate = r.SrcRate(), dstRate = r.DstRate();
+  if (srcRate == dstRate) return std::vector<float>(stereo, stereo + frames * 2);
+  r.Reset();
   std::size_t given = 0;
   const cResampler::Pull pull = [&](float* buf, int n) {
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), frames - given);

@@ -49,5 +49,7 @@ class cResampler {
 
 // A whole clip at once: `frames` stereo frames at `srcRate` to `dstRate`.
 std::vector<float> ResampleClip(const float* stereo, std::size_t frames, int srcRate, int dstRate);
+// The same through `r` (reset first), whose filter serves many clips of its rates.
+std::vector<float> ResampleClip(cResampler& r, const float* stereo, std::size_t frames);
 
 }  // namespace m4::audio
