@@ -102,6 +102,8 @@ struct cApp {
   std::atomic<bool> frameLimitReached{false};
   // The message of the step that failed the start, for the one-line reason.
   std::string startFailure;
+  // The user declined to start (the drawing-mode question): no failure to report.
+  bool bStartDeclined = false;
 };
 
 void SuspendAllThreads(cApp& app);

@@ -66,6 +66,8 @@ const cRoute kRoutes[] = {
      }},
     {WM_ACTIVATEAPP, [](cApp& app, const Message& m) -> std::intptr_t {
        app.g_bActive = m.wParam != 0 ? 1 : 0;
+       // A key released in another window is never seen as released.
+       if (m.wParam == 0) app.scenes.FastForward().Release();
        return 0;
      }},
     {WM_KEYDOWN, [](cApp& app, const Message& m) -> std::intptr_t {
