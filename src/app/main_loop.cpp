@@ -64,6 +64,7 @@ int MainMessageLoop(cApp& app) {
       int w = 0, h = 0;
       if (app.platform->Frames().TakeNewest(frame, w, h)) {
         DrawFastForwardMark(frame.data(), w, h, app.scenes.FastForward().Speed());
+        app.scaleMenu.Draw(frame.data(), w, h);
         backend.PresentFrame(frame.data(), w, h, Placement(app));
       }
     }

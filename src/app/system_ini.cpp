@@ -134,10 +134,15 @@ bool ParseSystemIni(cIniSettings& ini, const std::vector<data::cIniKey>& keys, s
 bool ReadSystemIni(cIniSettings& ini, const std::vector<data::cIniKey>& keys, const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
+  // In blocks, up to the limit: a settings file is small, a damaged one may not be.
+  constexpr std::size_t kBlock = 64u << 10;
   std::string bytes;
-  bytes.resize(kSystemIniMaxBytes);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  while (in && bytes.size() < kSystemIniMaxBytes) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + std::min(kBlock, kSystemIniMaxBytes - had));
+    in.read(bytes.data() + had, static_cast<std::streamsize>(bytes.size() - had));
+    bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+  }
   return ParseSystemIni(ini, keys, bytes);
 }
 

@@ -86,6 +86,9 @@ class cBackend {
   virtual void SetFullscreen(bool on) = 0;
   // Whether showing a frame waits for the display's vertical blank.
   virtual void SetVSync(bool on) = 0;
+  // While on, left clicks go to the window (WM_LBUTTONDOWN) instead of the game:
+  // a menu of the window is open. Right clicks always go to the window (WM_CONTEXTMENU).
+  virtual void SetPointerHeld(bool on) = 0;
   // Whether the user may resize the window by its frame.
   virtual void SetResizable(bool on) = 0;
   // The desktop's colour depth in bits (24-bit colour counts as 32).

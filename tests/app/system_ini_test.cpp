@@ -162,6 +162,13 @@ TEST(SystemIni, ReadFromAFile) {
   }
   EXPECT_TRUE(ReadSystemIni(s, Keys(), dir.path() / "System.ini"));
   EXPECT_EQ(s.nBpp, 16);
+  {
+    // Longer than the reader's blocks: the keys after the first block count too.
+    std::ofstream f(dir.path() / "System.ini", std::ios::binary);
+    f << std::string(200000, 'x') << "\nBpp=8\nExit\n";
+  }
+  EXPECT_TRUE(ReadSystemIni(s, Keys(), dir.path() / "System.ini"));
+  EXPECT_EQ(s.nBpp, 8);
 }
 
 struct cModeCase {

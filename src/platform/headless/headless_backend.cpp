@@ -62,6 +62,7 @@ class cHeadlessBackend final : public cBackend {
   void SetFullscreen(bool on) override { m_fullscreen = on; }
   void SetVSync(bool) override {}
   void SetResizable(bool on) override { m_resizable = on; }
+  void SetPointerHeld(bool) override {}
   // No desktop: the depth of the frames this back-end is handed.
   int DesktopBpp() const override { return 32; }
   bool GetDisplayInfo(cDisplayInfo&) const override { return false; }

@@ -91,6 +91,7 @@ class cSdlBackend final : public cBackend {
   void PumpEvents(cMessageQueue& q) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_MOUSEBUTTONDOWN && OnWindowClick(e.button, q)) continue;
       if (m_input->HandleEvent(e)) continue;
       switch (e.type) {
         case SDL_QUIT: q.Post(WM_CLOSE); break;
@@ -156,6 +157,8 @@ class cSdlBackend final : public cBackend {
     if (m_renderer) SDL_RenderSetVSync(m_renderer, on ? 1 : 0);
   }
 
+  void SetPointerHeld(bool on) override { m_pointerHeld = on; }
+
   void SetResizable(bool on) override {
     if (m_window) SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE);
   }
@@ -219,6 +222,16 @@ class cSdlBackend final : public cBackend {
   }
 
  private:
+  // Right clicks open the window's menu; left clicks choose in it while it is open.
+  bool OnWindowClick(const SDL_MouseButtonEvent& b, cMessageQueue& q) {
+    const bool right = b.button == SDL_BUTTON_RIGHT;
+    if (!right && !(m_pointerHeld && b.button == SDL_BUTTON_LEFT)) return false;
+    int gx = -1, gy = -1;
+    m_input->ToGameDots(b.x, b.y, gx, gy);
+    q.Post(right ? WM_CONTEXTMENU : WM_LBUTTONDOWN, 0, PackDots(gx, gy));
+    return true;
+  }
+
   void OnWindowEvent(const SDL_WindowEvent& w, cMessageQueue& q) {
     switch (w.event) {
       case SDL_WINDOWEVENT_CLOSE: q.Post(WM_CLOSE); break;
@@ -261,6 +274,7 @@ class cSdlBackend final : public cBackend {
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_width = 0, m_height = 0, m_texWidth = 0, m_texHeight = 0;
+  bool m_pointerHeld = false;
 };
 
 }  // namespace
