@@ -93,7 +93,6 @@ bool ChoosePacing(cApp& app) {
   return true;
 }
 
-
 const cInitStep kInitSteps[] = {
     {"timer resolution and random seed", &SeedRandom},
     {"data version, CR stripping, newer-file flag", &SetDataVersion},
