@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PLAY_ARGS ?=
 
-.PHONY: all bootstrap configure build play test test-sanitizers bench clean
+.PHONY: all bootstrap configure build play test test-sanitizers bench install clean
 
 all: build
 
@@ -44,6 +44,12 @@ test-sanitizers: bootstrap
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh $(BUILD)
+
+# Installs under PREFIX (default /usr/local): the programs, their man pages,
+# the desktop entry and the icon. DESTDIR works as usual for packaging.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

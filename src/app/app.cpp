@@ -9,6 +9,8 @@ cApp::cApp() = default;
 cApp::~cApp() = default;
 
 void SuspendAllThreads(cApp& app) {
+  // Keys released while a box is up are never seen as released.
+  app.scenes.FastForward().Release();
   app.thGame.Suspend();
   app.thPause.Suspend();
   app.thRanking.Suspend();

@@ -12,6 +12,7 @@
 #include "app/display.h"
 #include "app/ini_settings.h"
 #include "app/project_folders.h"
+#include "app/scale_menu.h"
 #include "core/scene_manager.h"
 #include "app/single_instance.h"
 #include "app/stage_loading.h"
@@ -81,6 +82,8 @@ struct cApp {
   // The stage runner's trace, when the command line asks for one.
   std::unique_ptr<stage::cStageTrace> stageTrace;
   cDisplay display;
+  // The window's right-click menu of sizes (main thread only).
+  cScaleMenu scaleMenu;
   // Sound effects and music; the reason when there is no sound device.
   std::unique_ptr<audio::cAudioSystem> audio;
   std::string audioDeviceError;
@@ -102,6 +105,8 @@ struct cApp {
   std::atomic<bool> frameLimitReached{false};
   // The message of the step that failed the start, for the one-line reason.
   std::string startFailure;
+  // The user declined to start (the drawing-mode question): no failure to report.
+  bool bStartDeclined = false;
 };
 
 void SuspendAllThreads(cApp& app);

@@ -53,6 +53,8 @@ const char* UsageText() {
          "  --input FILE         run headless with the pad words of FILE, one frame per line\n"
          "  --audio-out FILE     run headless and write the mixed sound to FILE (16-bit stereo WAV)\n"
          "  --soundfont FILE     play MIDI music with the General MIDI SoundFont FILE\n"
+         "  --fast-forward N     run N times as fast (2-8, default 4) while Tab or a pad's\n"
+         "                       right trigger is held\n"
          "  --gallery OUT.png    draw every screen and character effect of the project over its\n"
          "                       first stage into the sheet OUT.png, then stop (implies --headless)\n"
          "  --help               show this help and exit\n"
@@ -62,7 +64,8 @@ const char* UsageText() {
 std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   enum {
     kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
-    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput, kAudioOut, kSoundFont, kGallery
+    kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput, kAudioOut, kSoundFont, kGallery,
+    kFastForward
   };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
@@ -79,6 +82,7 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       {"audio-out", required_argument, nullptr, kAudioOut},
       {"soundfont", required_argument, nullptr, kSoundFont},
       {"gallery", required_argument, nullptr, kGallery},
+      {"fast-forward", required_argument, nullptr, kFastForward},
       {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
@@ -149,6 +153,13 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       case kGallery:
         cl.gallery = optarg;
         cl.headless = true;
+        break;
+      case kFastForward:
+        if (!ParseNumber(optarg, 2, n) || n > 8) {
+          error = std::string("--fast-forward needs a speed from 2 to 8, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        cl.fastForward = static_cast<int>(n);
         break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;

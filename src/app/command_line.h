@@ -28,6 +28,7 @@ struct cCommandLine {
   std::string inputScript;              // pad words per frame for a headless run (implies headless)
   std::string audioOut;                 // the mixed sound of a headless run as WAV (implies headless)
   std::string soundFont;                // the SoundFont MIDI music plays with
+  int fastForward = 4;                  // the speed while the fast-forward key is held (2..8)
   std::string gallery;                  // draw the effect gallery into this PNG and stop (implies headless)
   bool help = false;
   bool version = false;

@@ -13,6 +13,7 @@
 #include "app/game_loop.h"
 #include "app/init_game.h"
 #include "app/main_loop.h"
+#include "app/system_report.h"
 #include "core/report_log.h"
 #include "app/window_proc.h"
 #include "platform/clock.h"
@@ -149,6 +150,7 @@ int RunPlayer(int argc, char** argv) {
       [](const std::string& name) { core::Report("%s did not stop within 200 ms; left to process exit", name.c_str()); });
   platform::cThread::SetWaitPumpHook([&platform] { platform.MainQueue().DispatchSent(); });
   InstallDiagnosticSinks();
+  WriteSystemReport(*app);
 
   auto finish = [&](int code) {
     platform.MainQueue().Close();
@@ -180,6 +182,7 @@ int RunPlayer(int argc, char** argv) {
     if (app->g_bFromEditor) NotifyEditor(0);
     platform.Backend().DestroyMainWindow();
     app->instanceLock.Release();
+    if (app->bStartDeclined) return finish(0);
     return finish(kExitStartFailure);
   }
 

@@ -17,9 +17,13 @@ struct cIniSettings {
   std::string strFreeStage;  // CP932 bytes
   int nEnglish = 0;
   int nMidiDirectMusic = 1;
+  // The MIDI key's value as written (CP932); a SoundFont path there is the
+  // synthesizer's SoundFont when the command line names none.
+  std::string strMidi;
 
   bool IsWindowed() const { return nWindowMode != 0; }
   bool IsDirect3D() const { return nDirect3D == 1; }
+  bool IsEnglish() const { return nEnglish == 1; }
 };
 
 }  // namespace m4::app

@@ -5,6 +5,7 @@
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
 #include "app/screen_link.h"
+#include "app/system_report.h"
 #include "audio/audio_system.h"
 #include "core/report_log.h"
 #include <algorithm>
@@ -78,24 +79,17 @@ bool ResetRunData(cApp& app) {
   return true;
 }
 
+// Full screen is the desktop's own mode with the picture scaled into it.
 bool ShowWindow(cApp& app) {
-  app.platform->Backend().Show(platform::ShowCommand::Normal);
-  return true;
-}
-
-bool TraceDisplayUp(cApp&) {
-  core::Trace("DDInit成功");
+  platform::cBackend& backend = app.platform->Backend();
+  if (!app.ini.IsWindowed()) backend.SetFullscreen(true);
+  backend.Show(platform::ShowCommand::Normal);
   return true;
 }
 
 // Timer pacing in a window; flip pacing only in full screen with vertical sync.
 bool ChoosePacing(cApp& app) {
   app.scenes.m_bTimerPacing = app.ini.IsWindowed() || app.ini.nVSync != 1;
-  return true;
-}
-
-bool MusicOffInFullScreen(cApp& app) {
-  if (!app.ini.IsWindowed()) app.ini.nMidiDirectMusic = 0;
   return true;
 }
 
@@ -108,19 +102,19 @@ const cInitStep kInitSteps[] = {
     {"time base", &ResetTimeBase},
     {"databases", &LoadDatabases},
     {"data\\System.dat", &LoadSystemData},
-    {"System.ini", nullptr},
-    {"drawing-mode choice", nullptr},
+    {"System.ini", &ReadSettingsFile},
+    {"drawing-mode choice", &ChooseDrawingModeStep},
     {"stage from the editor", &TakeEditorStage},
     {"scene manager rate, fade and speed", &SetUpSceneManager},
     {"key repeat parameters", &StartInput},
-    {"display settings", nullptr},
+    {"display settings", &ResolveDisplaySettings},
     {"window title", &SetWindowTitle},
     {"time base again", &ResetTimeBase},
     {"display back-end, screen palette and transparent colour", &StartDisplay},
     {"texture failure message", &SetTextureFailureMessage},
     {"window placement from user_data\\Window.dat", &RestoreWindowPlacement},
     {"show the window", &ShowWindow},
-    {"display report", &TraceDisplayUp},
+    {"display report", &WriteDisplayReport},
     {"pacing mode", &ChoosePacing},
     {"loading screen", &ShowLoadingScreen},
     {"first bitmaps", &LoadFirstBitmaps},
@@ -128,10 +122,11 @@ const cInitStep kInitSteps[] = {
     {"joystick masks and key configuration", &LoadKeyConfiguration},
     {"user_data\\Option.dat", &LoadOptions},
     {"8-bit colour conversion table", &ApplyScreenLevel},
-    {"MIDI path in full screen", &MusicOffInFullScreen},
+    {"8-bit stretching and the MIDI path in full screen", &SettleBackEndSettings},
     {"sound device and music player", &StartMusicPlayer},
     {"sound-effect tables", nullptr},
     {"sound effects", &LoadSoundEffects},
+    {"sound report", &WriteSoundReport},
     {"sound-effect volume", &SetEffectVolume},
     {"world map", &LoadWorldMap},
     {"common palette", &LoadCommonPaletteStep},

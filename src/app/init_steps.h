@@ -13,6 +13,11 @@ bool LoadDatabases(cApp& app);
 bool LoadSystemData(cApp& app);
 bool SetWindowTitle(cApp& app);
 bool RestoreWindowPlacement(cApp& app);
+// System.ini and the display mode.
+bool ReadSettingsFile(cApp& app);
+bool ChooseDrawingModeStep(cApp& app);
+bool ResolveDisplaySettings(cApp& app);
+bool SettleBackEndSettings(cApp& app);
 // Input.
 bool StartInput(cApp& app);
 bool LoadKeyConfiguration(cApp& app);

@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/project_files.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/project_paths.h"
 #include "platform/text_encoding.h"
 
 namespace m4::app {
@@ -76,6 +77,16 @@ std::intptr_t OnSoundRequest(cApp& app, const Message& m) {
   return 1;
 }
 
+// The MIDI key's value as a file: a project path (the line's carriage return
+// dropped), empty when it names nothing inside the project.
+std::string IniSoundFont(std::string value) {
+  while (!value.empty() && value.back() == '\r') value.pop_back();
+  if (value.empty()) return std::string();
+  std::vector<std::string> parts;
+  if (!platform::SplitProjectPath(value, parts)) return std::string();
+  return data::ProjectFile(value).string();
+}
+
 std::unique_ptr<platform::cAudioDevice> OpenDevice(cApp& app, std::string& error) {
   if (app.platform->Backend().IsHeadless()) return platform::MakeHeadlessAudio(app.cmd.audioOut, error);
   return platform::MakeSdlAudio(error);
@@ -96,9 +107,8 @@ bool StartMusicPlayer(cApp& app) {
   env.display = [](const std::string& path) { return platform::Cp932ToUtf8(path); };
   env.log = [](const std::string& line) { core::ReportLine(line); };
   env.errorBox = [](const std::string& text) { core::ErrorBox(text); };
-  // System.ini has no reader yet, so its Midi path plays no part.
-  app.audio = std::make_unique<audio::cAudioSystem>(std::move(device), audio::FindSoundFont(app.cmd.soundFont, ""),
-                                                    std::move(env));
+  app.audio = std::make_unique<audio::cAudioSystem>(
+      std::move(device), audio::FindSoundFont(app.cmd.soundFont, IniSoundFont(app.ini.strMidi)), std::move(env));
   app.hooks.bgm = [a = &app](const Message& m) { return OnMusicRequest(*a, m); };
   app.hooks.playSe = [a = &app](const Message& m) { return OnSoundRequest(*a, m); };
   app.hooks.stopMusic = [a = &app] {

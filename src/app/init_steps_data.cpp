@@ -1,6 +1,8 @@
 #include <system_error>
 
 #include "app/init_steps.h"
+#include "app/start_dialogs.h"
+#include "data/diagnostics.h"
 #include "core/report_log.h"
 #include "app/window_proc.h"
 #include "data/data_file.h"
@@ -27,9 +29,30 @@ bool SetDataVersion(cApp&) {
   return true;
 }
 
+namespace {
+// The factory-data question is asked in the game window; the rest of what the
+// data library says goes where it always goes.
+class cInGameQuestions final : public data::cDiagnostics {
+ public:
+  cInGameQuestions(cApp& app, data::cDiagnostics& usual) : m_app(app), m_usual(usual) {}
+  void Report(const std::string& line) override { m_usual.Report(line); }
+  void ErrorBox(const std::string& text) override { m_usual.ErrorBox(text); }
+  bool AskYesNo(const std::string& text, const std::string& caption) override { return AskInGame(m_app, text, caption); }
+
+ private:
+  cApp& m_app;
+  data::cDiagnostics& m_usual;
+};
+}  // namespace
+
 bool PrepareProjectData(cApp& app) {
   data::InitPaths(app.folders.root, app.folders.writable);
-  if (data::EnsureProjectData()) return true;
+  data::cDiagnostics& usual = data::Diagnostics();
+  cInGameQuestions questions(app, usual);
+  data::SetDiagnostics(&questions);
+  const bool ready = data::EnsureProjectData();
+  data::SetDiagnostics(&usual);
+  if (ready) return true;
   FailStart(app, "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
   return false;
 }

@@ -1,4 +1,5 @@
 #include "app/init_steps.h"
+#include "audio/audio_system.h"
 #include "input/input_frame.h"
 #include "input/key_config.h"
 #include "data/project_files.h"
@@ -10,6 +11,14 @@ namespace m4::app {
 bool StartInput(cApp& app) {
   app.input.SetRepeat(input::kRepeatDelay, input::kRepeatInterval);
   input::InstallInputHooks(app.scenes, app.platform->Backend(), app.input, app.keyConfig);
+  // Every sample of the pad (and of its copies in the freeze loop) says whether
+  // fast-forward is held; the music goes on unheard while it is.
+  core::cFastForward& fast = app.scenes.FastForward();
+  fast.SetFactor(app.cmd.fastForward);
+  app.input.m_pFastForward = &fast;
+  app.scenes.Hooks().speedChanged = [a = &app](int speed) {
+    if (a->audio) a->audio->MuteMusic(speed > 1);
+  };
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/custom_messages.h"
+#include "app/fast_forward_mark.h"
 #include "app/window_proc.h"
 #include "gfx/present_geometry.h"
 #include "platform/clock.h"
@@ -61,7 +62,11 @@ int MainMessageLoop(cApp& app) {
     }
     if (!backend.IsHeadless()) {
       int w = 0, h = 0;
-      if (app.platform->Frames().TakeNewest(frame, w, h)) backend.PresentFrame(frame.data(), w, h, Placement(app));
+      if (app.platform->Frames().TakeNewest(frame, w, h)) {
+        DrawFastForwardMark(frame.data(), w, h, app.scenes.FastForward().Speed());
+        app.scaleMenu.Draw(frame.data(), w, h);
+        backend.PresentFrame(frame.data(), w, h, Placement(app));
+      }
     }
     // The pass's pause; a message sent by the game thread cuts it short.
     if (!got) queue.Wait(1);

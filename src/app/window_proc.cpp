@@ -31,6 +31,21 @@ std::intptr_t Hook(const std::function<std::intptr_t(const Message&)>& hook, con
   return hook ? hook(msg) : 0;
 }
 
+// The sizes the scale commands offer: a Direct3D window only, as far as the work area holds them.
+bool ScalingOffered(cApp& app, std::vector<int>& factors) {
+  platform::cBackend& backend = app.platform->Backend();
+  if (!app.ini.IsDirect3D() || backend.IsFullscreen()) return false;
+  int right = 0, bottom = 0;
+  backend.GetWorkArea(right, bottom);
+  factors = gfx::ScaleMenuFactors(right, bottom);
+  return !factors.empty();
+}
+
+void CloseScaleMenu(cApp& app) {
+  app.scaleMenu.Close();
+  app.platform->Backend().SetPointerHeld(false);
+}
+
 // Scale factors 1..5 (a Direct3D window only) and the full-screen switch.
 void OnSysCommand(cApp& app, std::uintptr_t command) {
   platform::cBackend& backend = app.platform->Backend();
@@ -40,11 +55,11 @@ void OnSysCommand(cApp& app, std::uintptr_t command) {
     app.ini.nWindowMode = full ? 0 : (app.ini.nWindowMode == 0 ? 1 : app.ini.nWindowMode);
     return;
   }
-  if (command < 1 || command > 5 || !app.ini.IsDirect3D() || backend.IsFullscreen()) return;
+  std::vector<int> offered;
+  if (command < 1 || command > 5 || !ScalingOffered(app, offered)) return;
   int right = 0, bottom = 0;
   backend.GetWorkArea(right, bottom);
   const int factor = static_cast<int>(command);
-  const std::vector<int> offered = gfx::ScaleMenuFactors(right, bottom);
   if (std::find(offered.begin(), offered.end(), factor) == offered.end()) return;
   platform::cWindowPlacement now;
   if (!backend.GetPlacement(now)) return;
@@ -66,6 +81,8 @@ const cRoute kRoutes[] = {
      }},
     {WM_ACTIVATEAPP, [](cApp& app, const Message& m) -> std::intptr_t {
        app.g_bActive = m.wParam != 0 ? 1 : 0;
+       // A key released in another window is never seen as released.
+       if (m.wParam == 0) app.scenes.FastForward().Release();
        return 0;
      }},
     {WM_KEYDOWN, [](cApp& app, const Message& m) -> std::intptr_t {
@@ -75,6 +92,22 @@ const cRoute kRoutes[] = {
      }},
     {WM_SYSCOMMAND, [](cApp& app, const Message& m) -> std::intptr_t {
        OnSysCommand(app, m.wParam);
+       return 0;
+     }},
+    {WM_CONTEXTMENU, [](cApp& app, const Message& m) -> std::intptr_t {
+       std::vector<int> offered;
+       if (app.scaleMenu.IsOpen()) {
+         CloseScaleMenu(app);
+       } else if (DotsX(m.lParam) >= 0 && ScalingOffered(app, offered)) {
+         app.scaleMenu.Open(DotsX(m.lParam), DotsY(m.lParam), offered);
+         app.platform->Backend().SetPointerHeld(true);
+       }
+       return 0;
+     }},
+    {WM_LBUTTONDOWN, [](cApp& app, const Message& m) -> std::intptr_t {
+       const int factor = app.scaleMenu.FactorAt(DotsX(m.lParam), DotsY(m.lParam));
+       CloseScaleMenu(app);
+       if (factor > 0) OnSysCommand(app, static_cast<std::uintptr_t>(factor));
        return 0;
      }},
     {WM_GAME_NAMEENTRY, [](cApp& app, const Message& m) { return Hook(app.hooks.nameEntry, m); }},

@@ -44,7 +44,16 @@ class cAudioSystem {
 
   bool HasDevice() const { return m_device != nullptr; }
   bool HasSynth() const { return m_synth != nullptr; }
+  // The output device as the report log names it ("" without one), and the synthesizer's state.
+  std::string DeviceDescription() const {
+    if (!m_device) return std::string();
+    return m_device->Describe() + (m_synth ? ", MIDI synthesizer" : ", no MIDI synthesizer");
+  }
   cSoundEffects& Effects() { return *m_effects; }
+  // Fast-forward: the music goes on unheard.
+  void MuteMusic(bool on) {
+    if (m_mixer) m_mixer->MuteMusic(on);
+  }
   cMusicManager& Music() { return *m_music; }
   // The end of a shown frame: a headless device mixes the frame's samples.
   void EndOfGameFrame();

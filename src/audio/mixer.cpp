@@ -60,8 +60,13 @@ void cMixer::Render(float* out, int frames) {
   for (cCommand& c : m_work) Apply(c);
   m_work.clear();
 
+  float* musicOut = out;
+  if (m_bMusicMuted.load()) {
+    m_mutedMusic.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
+    musicOut = m_mutedMusic.data();
+  }
   for (auto& music : m_music)
-    if (music) music->MixInto(out, frames);
+    if (music) music->MixInto(musicOut, frames);
 
   for (cVoice& v : m_voices) {
     const float* src = v.pcm->stereo.data();

@@ -38,6 +38,9 @@ class cMixer {
   void StopVoice(int voice);
   // Replaces what a music channel plays; null silences it.
   void SetMusic(eMusicChannel channel, std::shared_ptr<cMusicSource> music);
+  // Muted music keeps playing on, unheard (fast-forward).
+  void MuteMusic(bool on) { m_bMusicMuted = on; }
+  bool MusicMuted() const { return m_bMusicMuted.load(); }
 
   // Device side: adds `frames` mixed frames to `out`.
   void Render(float* out, int frames);
@@ -69,12 +72,14 @@ class cMixer {
   // device thread never frees a song or a file.
   std::vector<std::shared_ptr<cMusicSource>> m_retired;
   std::atomic<int> m_nActive{0};
+  std::atomic<bool> m_bMusicMuted{false};
 
   // Device thread only.
   std::vector<cCommand> m_work;
   std::vector<cVoice> m_voices;
   std::shared_ptr<cMusicSource> m_music[kMusicChannels];
   std::vector<std::shared_ptr<cMusicSource>> m_letGo;
+  std::vector<float> m_mutedMusic;  // where muted music renders
 };
 
 }  // namespace m4::audio

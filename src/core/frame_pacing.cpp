@@ -24,7 +24,9 @@ double cSecondSchedule::DueMs() const {
 
 void cSecondSchedule::Pace(platform::cClock& clock, int rate) {
   if (rate <= 0) return;
-  if (!m_started) {
+  // A new rate (a stage's own, fast-forward) starts a new second: the frames
+  // already counted say nothing about the new schedule.
+  if (!m_started || rate != m_rate) {
     m_started = true;
     m_secondStart = clock.NowMs();
     m_frame = 0;

@@ -32,9 +32,18 @@ cScene* cSceneManager::Scene(int kind) const {
   return m_apScene[static_cast<std::size_t>(kind)].get();
 }
 
+int cSceneManager::PacedRate() {
+  const int speed = m_fastForward.Speed();
+  if (speed != m_nLastSpeed) {
+    m_nLastSpeed = speed;
+    if (m_hooks.speedChanged) m_hooks.speedChanged(speed);
+  }
+  return m_nFrameRate * speed;
+}
+
 bool cSceneManager::RunFrame() {
   platform::cClock& clock = Clock();
-  if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(clock, m_nFrameRate);
+  if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(clock, PacedRate());
   m_stats.ResetTimeBase();
 
   if (!m_bDirect3D && m_hooks.restoreSurfaces && !m_hooks.restoreSurfaces()) return false;
@@ -61,7 +70,7 @@ bool cSceneManager::RunFrame() {
 }
 
 int cSceneManager::RunSubFrame(const std::function<bool()>& work) {
-  if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(Clock(), m_nFrameRate);
+  if (!m_bDirect3D && m_bTimerPacing) m_timerPacer.Pace(Clock(), PacedRate());
   if (!m_bDirect3D && m_hooks.restoreSurfaces && !m_hooks.restoreSurfaces()) return -1;
   if (!work()) return 0;
   if (m_hooks.animatePalette) m_hooks.animatePalette();
@@ -88,7 +97,7 @@ void cSceneManager::SwitchTo(int kind) {
 void cSceneManager::Present() {
   // The frame is shown by the main thread, whose vertical sync cannot hold this
   // thread back, so the schedule paces every frame, vertical sync or not.
-  if (m_bDirect3D) m_schedule.Pace(Clock(), m_nFrameRate);
+  if (m_bDirect3D) m_schedule.Pace(Clock(), PacedRate());
   if (m_hooks.presentFrame) m_hooks.presentFrame();
   if (m_hooks.framePresented) m_hooks.framePresented();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/fast_forward.h"
 #include "core/frame_pacing.h"
 #include "core/frame_stats.h"
 #include "core/scene.h"
@@ -29,6 +30,7 @@ class cSceneManager {
     std::function<void()> animatePalette;                  // the end of every frame's drawing
     std::function<void()> framePresented;                  // a frame was handed over to be shown
     std::function<void(int kind)> sceneFramed;             // the scene of `kind` has run and drawn its frame
+    std::function<void(int speed)> speedChanged;           // fast-forward went on (speed > 1) or off
   };
 
   cSceneManager();
@@ -59,6 +61,9 @@ class cSceneManager {
   }
   platform::cClock& Clock() { return m_clock ? *m_clock : platform::Clock(); }
   cFrameStats& Stats() { return m_stats; }
+  cFastForward& FastForward() { return m_fastForward; }
+  // The rate frames pace at: the frame rate times the fast-forward speed.
+  int PacedRate();
   cScene* Scene(int kind) const;
   cScene* CurrentScene() const { return Scene(m_nCurrentKind); }
 
@@ -94,6 +99,8 @@ class cSceneManager {
   cFrameStats m_stats;
   cTimerPacer m_timerPacer;
   cSecondSchedule m_schedule;
+  cFastForward m_fastForward;
+  int m_nLastSpeed = 1;
 };
 
 // Runs `fn`; a text thrown from it goes to the trace log and closes the program.

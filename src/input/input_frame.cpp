@@ -1,5 +1,7 @@
 #include "input/input_frame.h"
 
+#include "core/fast_forward.h"
+
 #include "core/scene_manager.h"
 
 namespace m4::input {
@@ -34,9 +36,22 @@ void PressScriptedKeys(platform::cInputSnapshot& in, const data::cKeyConfig& con
     if ((in.scriptWord >> (kScriptFunctionShift + k)) & 1u) in.Press(kFunctionKeys[static_cast<std::size_t>(k)]);
 }
 
+bool FastForwardHeld(const platform::cInputSnapshot& in) {
+  if (in.Key(platform::key::Tab)) return true;
+  for (const platform::cControllerState& c : in.controllers)
+    if (c.connected && (c.buttons & platform::PAD_RIGHT_TRIGGER) != 0) return true;
+  return false;
+}
+
 void SampleInput(cInputState& state, platform::cBackend& backend, const data::cKeyConfig& config) {
   platform::cInputSnapshot in;
   backend.ReadInput(in);
+  SampleSnapshot(state, in, config);
+}
+
+void SampleSnapshot(cInputState& state, platform::cInputSnapshot& in, const data::cKeyConfig& config) {
+  state.m_bFastForwardKey = FastForwardHeld(in);
+  if (state.m_pFastForward) state.m_pFastForward->Sample(state.m_bFastForwardKey);
   if (in.scripted) PressScriptedKeys(in, config);
   if (config.m_nUse == 1) state.SampleConfigured(in, config, kJoystickRetryFrames);
   else state.SampleFixed(in, 0, kSourceJoystick | kSourceKeyboard, kJoystickRetryFrames);

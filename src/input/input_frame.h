@@ -21,9 +21,14 @@ inline constexpr std::uint16_t kMenuLatchMask = 3;
 // Space, F1, F2, F3 for bits 12..15. Entries on a joystick are not pressed.
 void PressScriptedKeys(platform::cInputSnapshot& in, const data::cKeyConfig& config);
 
-// One frame's sampling: the configured mapping when the configuration is on,
+// The fast-forward key in a snapshot: Tab, or the right trigger of any pad.
+bool FastForwardHeld(const platform::cInputSnapshot& in);
+
+// One frame's sampling (which also reports the fast-forward key where the state says): the configured mapping when the configuration is on,
 // otherwise the fixed mapping from joystick 0 and the keyboard.
 void SampleInput(cInputState& state, platform::cBackend& backend, const data::cKeyConfig& config);
+// The same for a snapshot already read (a scripted one gets its keys pressed).
+void SampleSnapshot(cInputState& state, platform::cInputSnapshot& in, const data::cKeyConfig& config);
 // The menu scenes' filter: key repeat on the directions, latch on buttons 1 and 2.
 void MenuInput(cInputState& state);
 

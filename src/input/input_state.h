@@ -10,6 +10,10 @@
 #include "data/user_data.h"
 #include "platform/input_devices.h"
 
+namespace m4::core {
+class cFastForward;
+}  // namespace m4::core
+
 namespace m4::input {
 
 enum eDirectionBit : std::uint16_t { DIR_LEFT = 1, DIR_RIGHT = 2, DIR_UP = 4, DIR_DOWN = 8 };
@@ -118,6 +122,10 @@ class cInputState : public cPadHistory {
   std::string m_szTyped;
   int m_nMouseX = -1, m_nMouseY = -1;
   int m_nMouseClicks = 0;
+  // The fast-forward key (Tab, or a pad's right trigger) at the last sample, and
+  // where the sample reports it; copies of the state report to the same place.
+  bool m_bFastForwardKey = false;
+  core::cFastForward* m_pFastForward = nullptr;
 
   std::uint16_t m_nPrevDirections = 0;  // last frame's unfiltered directions, for the key repeat
   std::int32_t m_nRepeatCountX = 0;

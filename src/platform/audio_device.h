@@ -22,6 +22,8 @@ class cAudioDevice {
  public:
   virtual ~cAudioDevice() = default;
   virtual const char* Name() const = 0;
+  // The device for the report log: its driver and rate.
+  virtual std::string Describe() const { return std::string(Name()) + " " + std::to_string(Rate()) + " Hz"; }
   virtual int Rate() const = 0;
   // Whether mixed frames go anywhere (a headless device without a file mixes nothing).
   virtual bool Renders() const = 0;

@@ -36,6 +36,15 @@ struct cWindowPlacement {
 // Where the picture goes in the client area and how it is scaled: a whole
 // multiple `prescale` with nearest neighbour first, then, when `smooth`, a
 // filtered stretch of the rest.
+// What the system report says of the display: the video driver, the desktop
+// mode and the modes the display offers, and the renderer the picture goes through.
+struct cDisplayInfo {
+  std::string driver;
+  int width = 0, height = 0, refreshHz = 0, bpp = 0;
+  std::vector<std::string> modes;  // "WxH@Hz"
+  std::string renderer;            // empty before the window exists
+};
+
 struct cPresentPlacement {
   int x = 0, y = 0, width = 640, height = 480;
   int prescale = 1;
@@ -77,6 +86,15 @@ class cBackend {
   virtual void SetFullscreen(bool on) = 0;
   // Whether showing a frame waits for the display's vertical blank.
   virtual void SetVSync(bool on) = 0;
+  // While on, left clicks go to the window (WM_LBUTTONDOWN) instead of the game:
+  // a menu of the window is open. Right clicks always go to the window (WM_CONTEXTMENU).
+  virtual void SetPointerHeld(bool on) = 0;
+  // Whether the user may resize the window by its frame.
+  virtual void SetResizable(bool on) = 0;
+  // The desktop's colour depth in bits (24-bit colour counts as 32).
+  virtual int DesktopBpp() const = 0;
+  // False when there is no display to describe.
+  virtual bool GetDisplayInfo(cDisplayInfo& out) const = 0;
 
   // Shows a finished 32-bit frame in the window (main thread only), drawn into
   // `placement` of the client area with the rest black.

@@ -95,6 +95,7 @@ TEST(PlayerProcess, FactoryDataIsCopiedOnYesAndTheWindowPlaceIsSavedAtClose) {
   cTempDir dir;
   MakeMinimalProject(dir / "default");
   std::filesystem::rename(dir / "default" / "bmp", dir / "bmp");
+  std::filesystem::rename(dir / "default" / "System.ini", dir / "System.ini");
   std::filesystem::rename(dir / "default" / "data", dir / "factory");
   std::filesystem::remove_all(dir / "default");
   std::filesystem::rename(dir / "factory", dir / "default");

@@ -1,5 +1,6 @@
 #include "support/minimal_project.h"
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,10 @@ namespace m4::test {
 void MakeMinimalProject(const std::filesystem::path& dir) {
   std::string error;
   if (!data::WriteNewProject(dir, "Minimal", error)) throw std::runtime_error("cannot write " + error);
+  // A Direct3D window, so that runs neither ask for the drawing mode nor go full screen.
+  std::ofstream ini(dir / "System.ini", std::ios::binary);
+  ini << "Direct3D=1\r\nWindowMode=1\r\nExit\r\n";
+  if (!ini) throw std::runtime_error("cannot write System.ini");
 }
 
 void SetStandardBoxes(data::cStage& s) {

@@ -143,15 +143,19 @@ const cCommand kCommands[] = {
     {"build-project", "SRC_DIR OUT_DIR", 2, 2, &BuildProjectCommand},
 };
 
-int Usage() {
+void PrintUsage(std::FILE* out) {
   const char* lead = "usage:";
   for (const cCommand& c : kCommands) {
-    std::fprintf(stderr, "%-6s morvane4-data %s %s\n", lead, c.name, c.arguments);
+    std::fprintf(out, "%-6s morvane4-data %s %s\n", lead, c.name, c.arguments);
     lead = "";
   }
-  std::fprintf(stderr, "kinds:");
-  for (const cFileKind& k : FileKinds()) std::fprintf(stderr, " %s (%s)", k.name, k.fileName);
-  std::fprintf(stderr, "\n");
+  std::fprintf(out, "kinds:");
+  for (const cFileKind& k : FileKinds()) std::fprintf(out, " %s (%s)", k.name, k.fileName);
+  std::fprintf(out, "\n");
+}
+
+int Usage() {
+  PrintUsage(stderr);
   return 2;
 }
 
@@ -168,6 +172,11 @@ int main(int argc, char** argv) {
     }
   }
   if (args.empty()) return Usage();
+  if (args[0] == "--help") {
+    std::printf("The data files of a game project as text and back.\n\n");
+    PrintUsage(stdout);
+    return 0;
+  }
   // The tool rewrites editor files: flows meant for test plays stay in them.
   SetKeepTestPlayFlows(true);
   const size_t given = args.size() - 1;

@@ -61,6 +61,11 @@ class cHeadlessBackend final : public cBackend {
   bool IsFullscreen() const override { return m_fullscreen; }
   void SetFullscreen(bool on) override { m_fullscreen = on; }
   void SetVSync(bool) override {}
+  void SetResizable(bool on) override { m_resizable = on; }
+  void SetPointerHeld(bool) override {}
+  // No desktop: the depth of the frames this back-end is handed.
+  int DesktopBpp() const override { return 32; }
+  bool GetDisplayInfo(cDisplayInfo&) const override { return false; }
   void PresentFrame(const std::uint32_t*, int, int, const cPresentPlacement&) override {}
 
   bool InputScriptEnded() const override {
@@ -93,6 +98,7 @@ class cHeadlessBackend final : public cBackend {
   bool m_hasWindow = false;
   bool m_announceActive = false;
   bool m_fullscreen = false;
+  bool m_resizable = false;
 };
 
 }  // namespace

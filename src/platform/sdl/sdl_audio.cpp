@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 namespace m4::platform {
 
@@ -41,6 +42,10 @@ class cSdlAudio final : public cAudioDevice {
   }
 
   const char* Name() const override { return "sdl"; }
+  std::string Describe() const override {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return std::string("sdl ") + (driver ? driver : "(no driver)") + " " + std::to_string(m_rate) + " Hz";
+  }
   int Rate() const override { return m_rate; }
   bool Renders() const override { return true; }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/sdl/sdl_input.h"
@@ -25,7 +26,7 @@ class cSdlBackend final : public cBackend {
 
   bool CreateMainWindow(int clientWidth, int clientHeight, std::string& error) override {
     m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
       error = SDL_GetError();
       return false;
@@ -90,6 +91,7 @@ class cSdlBackend final : public cBackend {
   void PumpEvents(cMessageQueue& q) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_MOUSEBUTTONDOWN && OnWindowClick(e.button, q)) continue;
       if (m_input->HandleEvent(e)) continue;
       switch (e.type) {
         case SDL_QUIT: q.Post(WM_CLOSE); break;
@@ -155,6 +157,41 @@ class cSdlBackend final : public cBackend {
     if (m_renderer) SDL_RenderSetVSync(m_renderer, on ? 1 : 0);
   }
 
+  void SetPointerHeld(bool on) override { m_pointerHeld = on; }
+
+  void SetResizable(bool on) override {
+    if (m_window) SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE);
+  }
+
+  int DesktopBpp() const override {
+    SDL_DisplayMode mode{};
+    const int display = m_window ? std::max(0, SDL_GetWindowDisplayIndex(m_window)) : 0;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return 32;
+    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    return bits == 24 ? 32 : bits;
+  }
+
+  bool GetDisplayInfo(cDisplayInfo& out) const override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    out.driver = driver ? driver : "";
+    const int display = m_window ? std::max(0, SDL_GetWindowDisplayIndex(m_window)) : 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return false;
+    out.width = mode.w;
+    out.height = mode.h;
+    out.refreshHz = mode.refresh_rate;
+    out.bpp = DesktopBpp();
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+      out.modes.push_back(std::to_string(m.w) + "x" + std::to_string(m.h) + "@" + std::to_string(m.refresh_rate));
+    }
+    SDL_RendererInfo info{};
+    if (m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name) out.renderer = info.name;
+    return true;
+  }
+
   void PresentFrame(const std::uint32_t* xrgb, int width, int height, const cPresentPlacement& place) override {
     if (!m_renderer) return;
     if (!m_texture || width != m_texWidth || height != m_texHeight) {
@@ -185,6 +222,16 @@ class cSdlBackend final : public cBackend {
   }
 
  private:
+  // Right clicks open the window's menu; left clicks choose in it while it is open.
+  bool OnWindowClick(const SDL_MouseButtonEvent& b, cMessageQueue& q) {
+    const bool right = b.button == SDL_BUTTON_RIGHT;
+    if (!right && !(m_pointerHeld && b.button == SDL_BUTTON_LEFT)) return false;
+    int gx = -1, gy = -1;
+    m_input->ToGameDots(b.x, b.y, gx, gy);
+    q.Post(right ? WM_CONTEXTMENU : WM_LBUTTONDOWN, 0, PackDots(gx, gy));
+    return true;
+  }
+
   void OnWindowEvent(const SDL_WindowEvent& w, cMessageQueue& q) {
     switch (w.event) {
       case SDL_WINDOWEVENT_CLOSE: q.Post(WM_CLOSE); break;
@@ -227,6 +274,7 @@ class cSdlBackend final : public cBackend {
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_width = 0, m_height = 0, m_texWidth = 0, m_texHeight = 0;
+  bool m_pointerHeld = false;
 };
 
 }  // namespace

@@ -91,19 +91,27 @@ bool cSdlInput::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN: {
       const int wx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
       const int wy = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+      int gx = -1, gy = -1;
+      ToGameDots(wx, wy, gx, gy);
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_picture.w > 0 && m_picture.h > 0 && wx >= m_picture.x && wy >= m_picture.y &&
-          wx < m_picture.x + m_picture.w && wy < m_picture.y + m_picture.h) {
-        m_nMouseX = (wx - m_picture.x) * m_nGameWidth / m_picture.w;
-        m_nMouseY = (wy - m_picture.y) * m_nGameHeight / m_picture.h;
-      } else {
-        m_nMouseX = m_nMouseY = -1;
-      }
+      m_nMouseX = gx;
+      m_nMouseY = gy;
       if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) ++m_nClicks;
       return true;
     }
     default: return false;
   }
+}
+
+bool cSdlInput::ToGameDots(int wx, int wy, int& gx, int& gy) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  gx = gy = -1;
+  if (m_picture.w <= 0 || m_picture.h <= 0 || wx < m_picture.x || wy < m_picture.y ||
+      wx >= m_picture.x + m_picture.w || wy >= m_picture.y + m_picture.h)
+    return false;
+  gx = (wx - m_picture.x) * m_nGameWidth / m_picture.w;
+  gy = (wy - m_picture.y) * m_nGameHeight / m_picture.h;
+  return true;
 }
 
 void cSdlInput::SetPicture(int x, int y, int width, int height, int gameWidth, int gameHeight) {

@@ -23,6 +23,8 @@ class cSdlInput {
   // Where the game picture lies in the window, to turn mouse positions into
   // game-screen dots (main thread, at each present).
   void SetPicture(int x, int y, int width, int height, int gameWidth, int gameHeight);
+  // A window position in game-screen dots; false (and -1, -1) off the picture.
+  bool ToGameDots(int wx, int wy, int& gx, int& gy);
   // Takes the keys and controllers as they are now (main thread, after the events).
   void Capture();
   // The last capture (any thread).
