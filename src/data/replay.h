@@ -60,7 +60,9 @@ struct cReplayPath {
 // The stage settings come from `pristine`, its lists from `working`.
 bool SaveReplay(const std::filesystem::path& path, const cStage& working, const cStage& pristine,
                 const cPlayStatus& status, const cReplay& replay);
-// The status record is read only from files of version 173 on.
+// The status record is read only from files of version 173 on. A file that
+// does not read to its end, or whose stage's end marker is not intact, is
+// refused and leaves the records as they were.
 bool LoadReplay(const std::filesystem::path& path, cStage& working, cStage& pristine, cPlayStatus& status,
                 cReplay& replay);
 
