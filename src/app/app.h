@@ -22,6 +22,7 @@
 #include "data/play_status.h"
 #include "screens/menu.h"
 #include "input/input_state.h"
+#include "stage/replay_deck.h"
 #include "stage/stage_runner.h"
 #include "platform/platform.h"
 #include "platform/thread.h"
@@ -35,6 +36,15 @@ class cAudioSystem;
 namespace m4::app {
 
 inline constexpr const char* kDataVersionText = "904";
+
+// What --verify-replay found when the replay first came to its end.
+struct cVerifyResult {
+  bool ended = false;
+  long long frames = 0;  // stage frames run before the end
+  int outcome = 0;       // stage::eReplayEnd
+  int score = 0;
+  std::uint64_t hash = 0;  // the last frame's picture
+};
 
 struct cApp {
   cApp();
@@ -78,6 +88,9 @@ struct cApp {
   screens::cRunContext run;
   // The stage being played and its loading.
   cStageLoad stage;
+  // The run's replay recorders and the replay played back.
+  stage::cReplayDeck replays;
+  cVerifyResult verify;
   // The stage runner's trace, when the command line asks for one.
   std::unique_ptr<stage::cStageTrace> stageTrace;
   cDisplay display;

@@ -29,6 +29,8 @@ struct cCommandLine {
   std::string audioOut;                 // the mixed sound of a headless run as WAV (implies headless)
   std::string soundFont;                // the SoundFont MIDI music plays with
   std::string gallery;                  // draw the effect gallery into this PNG and stop (implies headless)
+  std::string saveReplay;               // the test-play attempt saved as a replay when the run ends
+  std::string verifyReplay;             // play this replay once, headless, and print its outcome
   bool help = false;
   bool version = false;
 };
