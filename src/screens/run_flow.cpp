@@ -373,7 +373,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     st->retry.Open({Text(sys, kTextRetry), Text(sys, kTextToMap)}, {true, true}, stage::RETRY_AGAIN);
     return true;
   };
-  h.stageCleared = [&p, &sys](stage::cGameScene& s) {
+  h.stageCleared = [&p, &sys, st](stage::cGameScene& s) {
     stage::cStageWorld& w = s.World();
     p.m_nStageScore = w.m_nStageScore;
     TakeClearOrder(p, w.m_clearRequest);
