@@ -44,6 +44,11 @@ struct cVerifyResult {
   int outcome = 0;       // stage::eReplayEnd
   int score = 0;
   std::uint64_t hash = 0;  // the last frame's picture
+  // The end came in the frame being run: its picture is taken as it ends.
+  bool pending = false;
+  // The frame that played the last recorded words, taken as it ended.
+  long long lastFrames = 0;
+  std::uint64_t lastHash = 0;
 };
 
 struct cApp {

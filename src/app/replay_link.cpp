@@ -63,21 +63,40 @@ bool StartReplayVerification(cApp& app) {
 
 void LinkReplayVerification(cApp& app, stage::cGameScene& scene) {
   if (app.cmd.verifyReplay.empty()) return;
-  scene.m_afterFrame = [a = &app, after = scene.m_afterFrame](stage::cGameScene& s) {
-    if (after) after(s);
-    if (!a->verify.ended) ++a->verify.frames;
+  auto finish = [](cApp& a) {
+    a.verify.ended = true;
+    a.frameLimitReached = true;
+    platform::PostToMain(core::WM_M4_CLOSE_NOW);
   };
-  scene.m_replayEnded = [a = &app](stage::cGameScene& s, int end) {
+  // The picture of a frame is whole only once the frame has ended (the back
+  // buffer is handed over between frames).
+  scene.m_afterFrame = [a = &app, after = scene.m_afterFrame, finish](stage::cGameScene& s) {
+    if (after) after(s);
     cVerifyResult& v = a->verify;
     if (v.ended) return;
-    v.ended = true;
+    ++v.frames;
+    if (v.pending) {
+      v.hash = stage::HashBackBuffer();
+      finish(*a);
+    } else if (a->replays.playback.replay.Finished() && v.lastFrames == 0) {
+      v.lastFrames = v.frames;
+      v.lastHash = stage::HashBackBuffer();
+    }
+  };
+  scene.m_replayEnded = [a = &app, finish](stage::cGameScene& s, int end) {
+    cVerifyResult& v = a->verify;
+    if (v.ended || v.pending) return;
     v.outcome = end;
     // The stage's score is not yet in the run's at any end.
     v.score = a->progress.m_nRunScore + s.World().m_nStageScore;
-    // Nothing of the next round is drawn yet: the picture is the last frame's.
-    v.hash = stage::HashBackBuffer();
-    a->frameLimitReached = true;
-    platform::PostToMain(core::WM_M4_CLOSE_NOW);
+    if (end == stage::REPLAY_END_INPUT) {
+      // Met as the frame after the last words begins: that frame is the last.
+      v.frames = v.lastFrames;
+      v.hash = v.lastHash;
+      finish(*a);
+    } else {
+      v.pending = true;
+    }
   };
 }
 

@@ -27,6 +27,8 @@ class cReplay : public tRecord<cReplay> {
   bool Next(uint16_t& w1, uint16_t& w2);
   // Playback from the first frame again.
   void Rewind();
+  // Every frame has been played: the next Next reports the end.
+  bool Finished() const { return m_PosA.index >= m_ValuesA.size() || m_PosB.index >= m_ValuesB.size(); }
 
   int32_t m_nSeed = 0;
   std::vector<int16_t> m_ValuesA, m_ValuesB;
