@@ -240,6 +240,14 @@ eDialogResult cTextField::Update(const input::cInputState& pad) {
       PlaySystemSound(SE_CANCEL);
       return DLG_CANCELLED;
     }
+    if (m_bSelected && c != platform::kTypedEnter && c != platform::kTypedEscape) {
+      m_text.clear();
+      m_bSelected = false;
+      if (c == platform::kTypedBackspace) {
+        ++i;
+        continue;
+      }
+    }
     if (c == platform::kTypedBackspace) {
       if (!m_text.empty()) m_text.resize(m_text.size() - LastCharBytes(m_text));
       ++i;

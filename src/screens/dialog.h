@@ -131,6 +131,8 @@ class cTextField final : public cDialog {
   const std::string& Text() const { return m_text; }
   // At most `n` characters besides the byte limit (a double-byte one counts once).
   void LimitChars(int n) { m_nMaxChars = n; }
+  // The initial text starts selected: the first key typed replaces it.
+  void SelectAll() { m_bSelected = !m_text.empty(); }
   // The last typed character had no Shift-JIS form: it was left out and the
   // field says so until the next one is taken.
   bool Refused() const { return m_bRefused; }
@@ -145,6 +147,7 @@ class cTextField final : public cDialog {
   int m_nMaxBytes;
   int m_nMaxChars = 0;  // 0: no limit
   bool m_bRefused = false;
+  bool m_bSelected = false;
 };
 
 // The files of a project folder (Shift-JIS data path such as "data\\stg4";

@@ -147,14 +147,15 @@ void cOptionScene::PhaseList() {
     PlaySystemSound(SE_CONFIRM);
     if (item <= OPT_RANKING_MODE) {
       m_nOldValue = Value(item);
-      m_ctx.menus->PushMenu(false);
-      m_ctx.menus->Top() = c;
+      // The editing cursor stays on the item's row.
+      m_ctx.menus->PushMenu(true);
       m_bEditing = true;
     } else if (item == OPT_RANKING_NAME) {
       m_nameField = std::make_unique<cTextField>(m_ctx.Look(), platform::Utf8ToCp932("登録名(3文字まで)"),
                                                  m_ctx.option ? m_ctx.option->m_strRankingName : std::string(),
                                                  kNameBytes);
       m_nameField->LimitChars(kRankNameChars);
+      m_nameField->SelectAll();
     } else {
       LeaveTo(core::SCENE_TITLE);
     }

@@ -243,6 +243,7 @@ void StartRegistration(cFlowState& st, stage::cGameScene& s, bool leaveAfter) {
   st.nameField = std::make_unique<cTextField>(look, platform::Utf8ToCp932("登録名(3文字まで)"),
                                               st.ctx.progress->m_strRankingName, kNameBytes);
   st.nameField->LimitChars(kRankNameChars);
+  st.nameField->SelectAll();
   st.rankStep = RANK_NAMING;
 }
 

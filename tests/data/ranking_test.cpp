@@ -45,22 +45,26 @@ TEST(Ranking, PlacesFollowEachGenresDirection) {
   cRankingTable full;
   for (int i = 0; i < kRankPlaces; ++i) full.InsertEntry(RANK_SCORE, i, "x", 1000 - i);
   EXPECT_EQ(full.FindPlace(RANK_SCORE, 981), kNoPlace);
-  EXPECT_EQ(full.FindPlace(RANK_SCORE, 990), 10);
-  full.InsertEntry(RANK_SCORE, 10, "new", 990);
+  EXPECT_EQ(full.FindPlace(RANK_SCORE, 990), 11);
+  full.InsertEntry(RANK_SCORE, 11, "new", 990);
   const auto& places = full.m_Genres[RANK_SCORE].m_Places;
   ASSERT_EQ(places.size(), static_cast<size_t>(kRankPlaces));
-  EXPECT_EQ(places[10].m_strName, "new");
-  EXPECT_EQ(places[11].m_nValue, 990);
+  EXPECT_EQ(places[10].m_strName, "x");
+  EXPECT_EQ(places[11].m_strName, "new");
+  EXPECT_EQ(places[12].m_nValue, 989);
   EXPECT_EQ(places.back().m_nValue, 982);
 }
 
 TEST(Ranking, FileImageAndOldTables) {
   cRankingTable t = Filled();
-  // The layout: no fields of the table, the genre count, per genre its
-  // direction and place count, per place used, value and the name.
+  // The layout, each record image with its field counts: no fields of the
+  // table, the genre count, per genre its direction and place count, per place
+  // used and value, then the name.
   const std::string bytes = SaveImage(t);
   test::cBytes head;
-  head.I32(DATA_VERSION).I32(kRankGenres).I32(RANK_LARGER_FIRST).I32(kRankPlaces).I32(1).I32(500).Str("bbb");
+  head.I32(DATA_VERSION).I32(0).I32(0).I32(kRankGenres);
+  head.I32(1).I32(RANK_LARGER_FIRST).I32(0).I32(kRankPlaces);
+  head.I32(2).I32(1).I32(500).I32(1).Str("bbb");
   EXPECT_EQ(bytes.substr(0, head.str().size()), head.str());
   cRankingTable back;
   ASSERT_TRUE(LoadImage(back, bytes));
@@ -69,9 +73,10 @@ TEST(Ranking, FileImageAndOldTables) {
 
   // A table of version 180 with three genres gains HP and SP, both larger first.
   test::cBytes old;
-  old.I32(180).I32(3);
+  old.I32(180).I32(0).I32(0).I32(3);
   for (int g = 0; g < 3; ++g) {
-    old.I32(g == RANK_CLEAR_TIME ? 0 : 1).I32(1).I32(1).I32(10 + g).Str("old");
+    old.I32(1).I32(g == RANK_CLEAR_TIME ? 0 : 1).I32(0).I32(1);
+    old.I32(2).I32(1).I32(10 + g).I32(1).Str("old");
   }
   cRankingTable upgraded;
   ASSERT_TRUE(LoadImage(upgraded, old));

@@ -117,9 +117,10 @@ TEST_F(RankingFlowTest, ManualModeConfirmDoesNotRegister) {
 
 TEST_F(RankingFlowTest, AutomaticRegistrationOnConfirmWithTheFixedName) {
   // A damaged table reads as empty and is replaced by the new entry only.
-  dir.Write("user_data/free/c01-1.rkg", "\x88\x03\x00\x00garbage");
+  const std::string damaged("\x88\x03\x00\x00garbage", 11);
+  dir.Write("user_data/free/c01-1.rkg", damaged);
   cGameScene& s = EndingRun(screens::RANKMODE_AUTO_FIXED);
-  EXPECT_EQ(dir.Read("user_data/free/c01-1.rkg"), std::string("\x88\x03\x00\x00garbage", 11))
+  EXPECT_EQ(dir.Read("user_data/free/c01-1.rkg"), damaged)
       << "not written before an entry";
   Step(s, {}, "", kConfirm);
   EXPECT_EQ(s.Phase(), stage::GS_STAGE_END) << "the table shows first";
