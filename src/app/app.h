@@ -23,6 +23,7 @@
 #include "data/play_status.h"
 #include "screens/menu.h"
 #include "input/input_state.h"
+#include "stage/replay_deck.h"
 #include "stage/stage_runner.h"
 #include "platform/platform.h"
 #include "platform/thread.h"
@@ -36,6 +37,20 @@ class cAudioSystem;
 namespace m4::app {
 
 inline constexpr const char* kDataVersionText = "904";
+
+// What --verify-replay found when the replay first came to its end.
+struct cVerifyResult {
+  bool ended = false;
+  long long frames = 0;  // stage frames run before the end
+  int outcome = 0;       // stage::eReplayEnd
+  int score = 0;
+  std::uint64_t hash = 0;  // the last frame's picture
+  // The end came in the frame being run: its picture is taken as it ends.
+  bool pending = false;
+  // The frame that played the last recorded words, taken as it ended.
+  long long lastFrames = 0;
+  std::uint64_t lastHash = 0;
+};
 
 struct cApp {
   cApp();
@@ -79,6 +94,9 @@ struct cApp {
   screens::cRunContext run;
   // The stage being played and its loading.
   cStageLoad stage;
+  // The run's replay recorders and the replay played back.
+  stage::cReplayDeck replays;
+  cVerifyResult verify;
   // The stage runner's trace, when the command line asks for one.
   std::unique_ptr<stage::cStageTrace> stageTrace;
   cDisplay display;

@@ -57,6 +57,9 @@ const char* UsageText() {
          "                       right trigger is held\n"
          "  --gallery OUT.png    draw every screen and character effect of the project over its\n"
          "                       first stage into the sheet OUT.png, then stop (implies --headless)\n"
+         "  --save-replay FILE   save the attempt of a --test-play run as a replay in FILE when it ends\n"
+         "  --verify-replay FILE play the replay FILE once, headless, and print its outcome as one\n"
+         "                       JSON line (frames, outcome, score, hash of the last frame)\n"
          "  --help               show this help and exit\n"
          "  --version            show the data version and the build, and exit\n";
 }
@@ -65,7 +68,7 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
   enum {
     kHeadless = 1000, kFrames, kRealtime, kTestPlay, kAnswer, kTrace, kNotifyFd, kHelp, kVersion,
     kScreenshotAt, kDumpFrames, kSharpBilinear, kSeed, kTraceOut, kInput, kAudioOut, kSoundFont, kGallery,
-    kFastForward
+    kFastForward, kSaveReplay, kVerifyReplay
   };
   static const option kOptions[] = {
       {"headless", no_argument, nullptr, kHeadless},   {"frames", required_argument, nullptr, kFrames},
@@ -83,6 +86,8 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
       {"soundfont", required_argument, nullptr, kSoundFont},
       {"gallery", required_argument, nullptr, kGallery},
       {"fast-forward", required_argument, nullptr, kFastForward},
+      {"save-replay", required_argument, nullptr, kSaveReplay},
+      {"verify-replay", required_argument, nullptr, kVerifyReplay},
       {nullptr, 0, nullptr, 0},
   };
   cCommandLine cl;
@@ -161,12 +166,25 @@ std::optional<cCommandLine> ParseCommandLine(int argc, char** argv, std::string&
         }
         cl.fastForward = static_cast<int>(n);
         break;
+      case kSaveReplay: cl.saveReplay = optarg; break;
+      case kVerifyReplay:
+        cl.verifyReplay = optarg;
+        cl.headless = true;
+        break;
       case kHelp: cl.help = true; break;
       case kVersion: cl.version = true; break;
       default:
         error = std::string("unknown option '") + (optind > 0 && optind <= argc ? argv[optind - 1] : "?") + "'";
         return std::nullopt;
     }
+  }
+  if (!cl.saveReplay.empty() && !cl.testPlay) {
+    error = "--save-replay saves the attempt of a --test-play run";
+    return std::nullopt;
+  }
+  if (!cl.verifyReplay.empty() && cl.testPlay) {
+    error = "--verify-replay plays the stage the replay holds; it takes no --test-play";
+    return std::nullopt;
   }
   if (optind < argc) cl.projectDir = argv[optind++];
   if (optind < argc) {

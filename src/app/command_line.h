@@ -30,6 +30,8 @@ struct cCommandLine {
   std::string soundFont;                // the SoundFont MIDI music plays with
   int fastForward = 4;                  // the speed while the fast-forward key is held (2..8)
   std::string gallery;                  // draw the effect gallery into this PNG and stop (implies headless)
+  std::string saveReplay;               // the test-play attempt saved as a replay when the run ends
+  std::string verifyReplay;             // play this replay once, headless, and print its outcome
   bool help = false;
   bool version = false;
 };

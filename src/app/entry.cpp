@@ -13,6 +13,7 @@
 #include "app/game_loop.h"
 #include "app/init_game.h"
 #include "app/main_loop.h"
+#include "app/replay_link.h"
 #include "app/system_report.h"
 #include "core/report_log.h"
 #include "app/window_proc.h"
@@ -163,7 +164,9 @@ int RunPlayer(int argc, char** argv) {
   };
 
   // Before the window exists: who started us, and whether another player owns the project.
-  app->g_bFromEditor = app->cmd.testPlay ? 1 : 0;
+  // A verification plays as the editor's test play does (no start caption), so
+  // a replay saved from a test play reproduces it frame for frame.
+  app->g_bFromEditor = app->cmd.testPlay || !app->cmd.verifyReplay.empty() ? 1 : 0;
   SetEditorNoticeFd(cmd.notifyFd);
   if (int code = ClaimInstance(*app); code >= 0) return finish(code);
 
@@ -196,6 +199,7 @@ int RunPlayer(int argc, char** argv) {
   }
   app->thGame.PostThreadMessage(WM_APP);
   int code = MainMessageLoop(*app);
+  if (!FinishReplayCommands(*app) && code == 0) code = kExitStartFailure;
   ExitGame(*app);
   app->instanceLock.Release();
   core::Report("Frames run : %lld", app->framesRun.load());

@@ -5,6 +5,7 @@
 
 #include "app/gallery.h"
 #include "app/game_loop.h"
+#include "app/replay_link.h"
 #include "app/screenshots.h"
 #include "audio/audio_system.h"
 #include "behaviour/engine_install.h"
@@ -122,6 +123,10 @@ stage::cGameSceneSource GameSceneSource(cApp& app) {
   s.fromEditor = app.g_bFromEditor.load() != 0;
   s.directPlay = app.bDirectStart;
   s.editorTestPlay = s.fromEditor && s.directPlay;
+  // Every attempt is recorded when the project keeps replays or the command line saves one.
+  s.replays = &app.replays;
+  s.replayPlayback = app.scenes.m_nGameMode == screens::MODE_REPLAY;
+  s.recordReplays = !s.replayPlayback && (app.system.Field(data::SYS_REPLAYS) != 0 || !app.cmd.saveReplay.empty());
   cDisplay& d = app.display;
   if (d.up) {
     s.surfaces = &d.surfaces;
@@ -151,6 +156,7 @@ bool LinkGameScenes(cApp& app) {
     if (!game) return;
     behaviour::InstallEngine(game->World());
     if (a->stageTrace) a->stageTrace->Attach(*game);
+    LinkReplayVerification(*a, *game);
     game->m_runFreeze = [a](stage::cGameScene& s) {
       cFreezeJob job{a, &s};
       RunSubLoop(*a, a->thPause, FreezeLoop, &job);

@@ -4,6 +4,7 @@
 #include "app/display.h"
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
+#include "app/replay_link.h"
 #include "app/screen_link.h"
 #include "app/system_report.h"
 #include "audio/audio_system.h"
@@ -63,6 +64,8 @@ bool ResetRunData(cApp& app) {
     return LoadStageFile(a->stage, path, newest, &a->stage.pristine, &a->stage.startHero);
   };
   run.closeProgram = [] { platform::PostToMain(WM_CLOSE); };
+  run.pad = &app.input;
+  run.option = &app.option;
   // The challenge records after each challenge clear; a failed write keeps the old file.
   run.saveChallenge = [a = &app] {
     data::cPlayStatus status;
@@ -134,6 +137,7 @@ const cInitStep kInitSteps[] = {
     {"stage loading through the loader thread", &SetUpStageLoading},
     {"game scene link, stage trace and input", &LinkGameScenes},
     {"direct play of a stage", &StartFreeStage},
+    {"replay given for verification", &StartReplayVerification},
 };
 
 }  // namespace

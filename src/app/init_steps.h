@@ -27,6 +27,8 @@ bool LoadCommonPaletteStep(cApp& app);
 bool SetUpStageLoading(cApp& app);
 // Sound.
 bool StartMusicPlayer(cApp& app);
+// The option screen's music switch: off releases the music player, on brings it up again.
+void SwitchMusic(cApp& app, bool on);
 bool LoadSoundEffects(cApp& app);
 bool SetEffectVolume(cApp& app);
 bool StartFreeStage(cApp& app);

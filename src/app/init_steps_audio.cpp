@@ -146,6 +146,17 @@ bool LoadSoundEffects(cApp& app) {
   return true;
 }
 
+void SwitchMusic(cApp& app, bool on) {
+  if (!app.audio) return;
+  audio::cMusicManager& music = app.audio->Music();
+  if (!on && music.Enabled()) music.ReleaseMusic();
+  if (on && !music.Enabled()) {
+    // Brought up again as at start-up.
+    music.ReleaseMusic();
+    music.InitMusic(kMusicOneChannel, audio::kMusicSlots, app.ini.nMidiDirectMusic);
+  }
+}
+
 bool SetEffectVolume(cApp& app) {
   app.audio->Effects().SetEffectVolumeLevel(app.option.m_nSeVolume);
   return true;

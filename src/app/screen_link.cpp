@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#include "app/replay_link.h"
+#include "app/display.h"
+#include "app/init_steps.h"
+#include "audio/audio_system.h"
 #include "core/report_log.h"
 #include "data/project_files.h"
 #include "data/stage.h"
@@ -55,7 +59,29 @@ screens::cScreenContext ScreenContext(cApp& app) {
     run.loadStage = [a](const std::string& file, bool newest) { return LoadChosenStage(*a, file, newest); };
     return screens::StartFreeStage(run, path, false, false);
   };
+  c.startReplay = [a = &app](const std::string& path) {
+    std::string error;
+    if (!LoadReplayForPlay(*a, data::ProjectFile(path), error)) {
+      // A replay that does not load is named in a box; the title stays as it was.
+      core::ReportLine(error);
+      core::ErrorBox(error);
+      return false;
+    }
+    a->progress.m_nMode = screens::MODE_REPLAY;
+    a->progress.m_bDirectPlay = false;
+    return true;
+  };
   c.localTime = &LocalNow;
+  c.option = &app.option;
+  c.applyScreenLevel = [a = &app](int) {
+    // A missing conversion table is named in a box; the level stays chosen.
+    if (!ApplyScreenLevel(*a)) core::ErrorBox(a->startFailure);
+  };
+  c.setEffectVolume = [a = &app](int level) {
+    if (a->audio) a->audio->Effects().SetEffectVolumeLevel(level);
+  };
+  c.switchMusic = [a = &app](bool on) { SwitchMusic(*a, on); };
+  c.saveOption = [a = &app] { return a->option.SaveToFile(data::ProjectFile(data::Paths().option)); };
   return c;
 }
 

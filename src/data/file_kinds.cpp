@@ -5,6 +5,7 @@
 #include "data/common_palette.h"
 #include "data/database.h"
 #include "data/play_status.h"
+#include "data/ranking.h"
 #include "data/record_json.h"
 #include "data/replay.h"
 #include "data/stage.h"
@@ -157,6 +158,9 @@ struct tReplayFile {
   using tContent = cReplayContent;
   static void Load(cDataFile& f, tContent& c) {
     c.stage.Load(f);
+    // The player refuses a replay whose stage lost its end marker; so does the check.
+    if (f.Upgrades() && f.Ok() && !StageEndMarkerIntact(f.Version(), c.stage.m_nEndMarker))
+      f.Fail("the stage inside is damaged: its end marker is not 15 CD 5B 07");
     c.replay.Load(f);
     c.hasStatus = f.Version() > 172;
     if (c.hasStatus) c.status.Load(f);
@@ -363,7 +367,7 @@ constexpr char kSystem[] = "System", kWorldMap[] = "WorldMap", kOption[] = "Opti
                kSwordType[] = "SwordType", kEffect[] = "Effect", kCharaEffect[] = "CharaEffect",
                kScrEffect[] = "ScrEffect", kPicture[] = "Picture", kSound[] = "Sound", kBgm[] = "Bgm",
                kStage[] = "Stage", kCommonPalette[] = "CommonPalette", kStory[] = "Story",
-               kChallenge[] = "Challenge", kReplay[] = "Replay";
+               kChallenge[] = "Challenge", kReplay[] = "Replay", kRanking[] = "Ranking";
 
 // File names are matched without case; '*' stands for any run of characters
 // and '?' for one.
@@ -401,6 +405,7 @@ const std::vector<cFileKind>& FileKinds() {
       tKind<tRecordFile<cPlayStatus>, kStory>::Row("Story*.dat"),
       tKind<tRecordFile<cPlayStatus>, kChallenge>::Row("Challenge.dat"),
       tKind<tReplayFile, kReplay>::Row("*.rpl4_*"),
+      tKind<tRecordFile<cRankingTable>, kRanking>::Row("*.rkg"),
       {"KeyConfig", "KeyConfig.dat", &cKeyConfigKind::Dump, &cKeyConfigKind::Pack, &cKeyConfigKind::Upgrade,
        &cKeyConfigKind::Check},
   };

@@ -123,6 +123,8 @@ bool LoadReplay(const std::filesystem::path& path, cStage& working, cStage& pris
   // Read into fresh records: a damaged file leaves the caller's as they were.
   cStage stage;
   stage.Load(*file);
+  // The stage inside must be whole: its end marker read where it belongs.
+  if (file->Ok() && !StageEndMarkerIntact(file->Version(), stage.m_nEndMarker)) file->Fail("the stage inside is damaged");
   cReplay r;
   r.Load(*file);
   cPlayStatus s = status;

@@ -27,6 +27,8 @@ class cReplay : public tRecord<cReplay> {
   bool Next(uint16_t& w1, uint16_t& w2);
   // Playback from the first frame again.
   void Rewind();
+  // Every frame has been played: the next Next reports the end.
+  bool Finished() const { return m_PosA.index >= m_ValuesA.size() || m_PosB.index >= m_ValuesB.size(); }
 
   int32_t m_nSeed = 0;
   std::vector<int16_t> m_ValuesA, m_ValuesB;
@@ -60,7 +62,9 @@ struct cReplayPath {
 // The stage settings come from `pristine`, its lists from `working`.
 bool SaveReplay(const std::filesystem::path& path, const cStage& working, const cStage& pristine,
                 const cPlayStatus& status, const cReplay& replay);
-// The status record is read only from files of version 173 on.
+// The status record is read only from files of version 173 on. A file that
+// does not read to its end, or whose stage's end marker is not intact, is
+// refused and leaves the records as they were.
 bool LoadReplay(const std::filesystem::path& path, cStage& working, cStage& pristine, cPlayStatus& status,
                 cReplay& replay);
 

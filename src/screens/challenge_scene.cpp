@@ -16,6 +16,7 @@
 namespace m4::screens {
 
 namespace {
+constexpr int kRankingX = 292, kRankingY = 108;  // the table of the stage under the cursor
 
 constexpr int kScreenCentre = 320;
 constexpr int kFrameX = 1, kFrameY = 1, kFrameWidth = 638, kFrameHeight = 478;
@@ -101,6 +102,16 @@ void cChallengeScene::PhaseList() {
     const bool kept = m_manager.m_nRankingMode != 0;
     if (kept) PlaySystemSound(SE_TOGGLE);
     m_ctx.progress->m_nRankingShown = kept ? !m_ctx.progress->m_nRankingShown : 0;
+  } else if ((pad.m_nButtons & BTN_FOURTH) && m_ctx.progress && m_ctx.system && m_ctx.progress->m_nRankingShown &&
+             m_manager.m_nRankingMode && m_nRows > 0) {
+    // The next genre with entries, of the stage under the cursor.
+    cGameProgress& p = *m_ctx.progress;
+    m_ranking.Table(MODE_CHALLENGE, ChallengeStagePath(m_scroll.index + 1), false, 0, 0);
+    const int next = m_ranking.NextGenre(*m_ctx.system, MODE_CHALLENGE, p.m_nRankingGenre);
+    if (next != p.m_nRankingGenre) {
+      p.m_nRankingGenre = next;
+      PlaySystemSound(SE_TOGGLE);
+    }
   }
   Draw();
 }
@@ -146,6 +157,12 @@ void cChallengeScene::Draw() {
     if (gfx::DDSURFACEDATA* accessory = m_ctx.Surface(kSurfaceAccessory))
       gfx::DDBlt(back, kCursorX, kRowsY + kRowDots * (m_scroll.index - m_scroll.top), kRowDots, kRowDots, accessory, 0, 0,
                  gfx::DDBLT_KEYSRC);
+  if (p && sys && p->m_nRankingShown && m_manager.m_nRankingMode && m_nRows > 0) {
+    const data::cRankingTable& t = m_ranking.Table(MODE_CHALLENGE, ChallengeStagePath(m_scroll.index + 1), false, 0, 0);
+    DrawRanking(look.window, m_ctx.Surface(kSurfaceAccessory), back, kRankingX, kRankingY, t,
+                std::clamp(p->m_nRankingGenre, 0, data::kRankGenres - 1), -1, *sys,
+                cRankingPreview::Several(*sys, MODE_CHALLENGE));
+  }
 }
 
 }  // namespace m4::screens

@@ -4,6 +4,7 @@
 // cursor and scroll between visits.
 #include "core/scene.h"
 #include "screens/menu.h"
+#include "screens/ranking.h"
 #include "screens/screen_context.h"
 
 namespace m4::screens {
@@ -27,6 +28,7 @@ class cChallengeScene final : public core::cPhasedScene {
   cListScroll m_scroll;
   int m_nRows = 0;
   int m_nFrame = 0;
+  cRankingPreview m_ranking;  // the table of the stage under the cursor
 };
 
 // Rows the list shows: every challenge stage when all are open, else the opened ones.

@@ -45,6 +45,17 @@ std::size_t LastCharBytes(const std::string& text) {
   return text.size() - last;
 }
 
+// The Shift-JIS characters of `text` (a double-byte one counts once).
+int CharCount(const std::string& text) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size(); ++n) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    i += lead && i + 1 < text.size() ? 2 : 1;
+  }
+  return n;
+}
+
 // The bytes of one UTF-8 character starting at `i`.
 std::size_t Utf8CharBytes(const std::string& s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
@@ -229,6 +240,14 @@ eDialogResult cTextField::Update(const input::cInputState& pad) {
       PlaySystemSound(SE_CANCEL);
       return DLG_CANCELLED;
     }
+    if (m_bSelected && c != platform::kTypedEnter && c != platform::kTypedEscape) {
+      m_text.clear();
+      m_bSelected = false;
+      if (c == platform::kTypedBackspace) {
+        ++i;
+        continue;
+      }
+    }
     if (c == platform::kTypedBackspace) {
       if (!m_text.empty()) m_text.resize(m_text.size() - LastCharBytes(m_text));
       ++i;
@@ -237,9 +256,13 @@ eDialogResult cTextField::Update(const input::cInputState& pad) {
     const std::size_t n = Utf8CharBytes(typed, i);
     std::string cp932;
     const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    if (!control && platform::Utf8ToCp932(typed.substr(i, n), cp932) &&
-        static_cast<int>(m_text.size() + cp932.size()) <= m_nMaxBytes)
-      m_text += cp932;
+    if (!control) {
+      // A character without a Shift-JIS form is refused, never stored as broken bytes.
+      m_bRefused = !platform::Utf8ToCp932(typed.substr(i, n), cp932);
+      const bool fits = static_cast<int>(m_text.size() + cp932.size()) <= m_nMaxBytes &&
+                        (m_nMaxChars <= 0 || CharCount(m_text) < m_nMaxChars);
+      if (!m_bRefused && fits) m_text += cp932;
+    }
     i += n;
   }
   return DLG_OPEN;
@@ -253,6 +276,10 @@ void cTextField::Draw(gfx::DDSURFACEDATA* surface) {
   // The caret blinks after the text.
   const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
   font->Draw(surface, kFieldBoxX + kCellDots, kFieldBoxY + kCellDots, caret ? m_text + "_" : m_text);
+  if (m_bRefused) {
+    static const std::string kRefusal = platform::Utf8ToCp932("この文字は使えません");
+    DrawTextWindow(m_look.window, surface, kFieldBoxX, kFieldBoxY + 3 * kCellDots, 0, 0, kRefusal, 0);
+  }
 }
 
 }  // namespace m4::screens

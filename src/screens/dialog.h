@@ -129,6 +129,13 @@ class cTextField final : public cDialog {
  public:
   cTextField(const cDialogLook& look, std::string caption, std::string initial, int maxBytes);
   const std::string& Text() const { return m_text; }
+  // At most `n` characters besides the byte limit (a double-byte one counts once).
+  void LimitChars(int n) { m_nMaxChars = n; }
+  // The initial text starts selected: the first key typed replaces it.
+  void SelectAll() { m_bSelected = !m_text.empty(); }
+  // The last typed character had no Shift-JIS form: it was left out and the
+  // field says so until the next one is taken.
+  bool Refused() const { return m_bRefused; }
 
  protected:
   eDialogResult Update(const input::cInputState& pad) override;
@@ -138,6 +145,9 @@ class cTextField final : public cDialog {
   std::string m_caption;
   std::string m_text;  // Shift-JIS
   int m_nMaxBytes;
+  int m_nMaxChars = 0;  // 0: no limit
+  bool m_bRefused = false;
+  bool m_bSelected = false;
 };
 
 // The files of a project folder (Shift-JIS data path such as "data\\stg4";

@@ -3,13 +3,20 @@
 #include <algorithm>
 
 #include "core/scene.h"
+#include "core/report_log.h"
+#include "core/scene_manager.h"
 #include "data/system_data.h"
+#include "data/user_data.h"
 #include "data/world_map.h"
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "input/input_state.h"
+#include "platform/text_encoding.h"
+#include "screens/dialog.h"
 #include "screens/menu.h"
+#include "screens/ranking.h"
+#include "screens/replay_save.h"
 #include "screens/window_frame.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
@@ -69,12 +76,29 @@ void Blit(gfx::DDSURFACEDATA* src, int x, int y, int w, int h, int sx, int sy) {
   gfx::DDBlt(back, x, y, w, h, src, sx, sy, gfx::DDBLT_KEYSRC);
 }
 
+// Where a ranking registration at the stage end stands.
+enum eRankStep : int { RANK_IDLE = 0, RANK_NAMING = 1, RANK_SHOWING = 2 };
+
 // The run's state kept beside one game scene.
 struct cFlowState {
   cRunContext ctx;
   cStageMenu pause, retry;
   bool entryPending = false;  // the next set-up puts the hero where the clear order said
+  cStageRanking rank;
+  bool rankComputed = false;
+  int rankStep = RANK_IDLE;
+  bool leaveAfterRanking = false;  // an automatic registration goes on to the next scene
+  std::unique_ptr<cTextField> nameField;
 };
+
+constexpr int kSoundRegistered = 16;
+constexpr int kSoundGenre = 6;
+constexpr int kRankingX = 336, kRankingY = 224;
+constexpr int kTextRegisterKey = 28;  // "F3キーでランキングへ登録"
+constexpr int kCaptionY = 456;
+constexpr int kFourthButton = 4;
+// The name field takes three characters of at most two bytes.
+constexpr int kNameBytes = 2 * kRankNameChars;
 
 gfx::DDSURFACEDATA* Entry(const cRunContext& ctx, int entry) {
   if (!ctx.surfaces || entry < 0 || static_cast<size_t>(entry) >= ctx.surfaces->size()) return nullptr;
@@ -177,6 +201,124 @@ bool PauseEntryShown(const cGameProgress& p, const data::cSystemData& sys, int c
   }
 }
 
+namespace {
+
+// The places of the stage end: in direct play, or with the ranking mode on
+// when no further part follows; never in a start by the editor.
+void ComputeStageRanking(cFlowState& st, stage::cGameScene& s) {
+  st.rankComputed = false;
+  st.rankStep = RANK_IDLE;
+  st.nameField.reset();
+  const cGameProgress& p = *st.ctx.progress;
+  const data::cStage* stage = s.World().m_pStage;
+  if (!stage || p.m_nMode == MODE_REPLAY) return;
+  const bool lastPart = p.m_clear.kind == CLEAR_NEXT || p.m_clear.kind == CLEAR_WORLD;
+  if (!p.m_bDirectPlay && !(s.Manager().m_nRankingMode != 0 && lastPart)) return;
+  if (s.Source().fromEditor) return;
+  const stage::cHero* hero = s.World().Hero();
+  const std::array<int32_t, data::kRankGenres> values = {p.m_nRunScore, s.World().m_nTimeLeft, s.PlayTime(),
+                                                         hero ? hero->m_nHp : 0, hero ? hero->m_nSp : 0};
+  st.rank.Compute(p, *st.ctx.system, *stage, values);
+  st.rankComputed = !st.rank.path.empty();
+}
+
+void FinishRegistration(cFlowState& st, stage::cGameScene& s, const std::string& name) {
+  s.World().PlaySound(kSoundRegistered);
+  // A table that cannot be written still shows the new entries.
+  if (!st.rank.Register(name))
+    core::Report("Ranking file could not be written: %s", st.rank.path.string().c_str());
+  st.rankStep = RANK_SHOWING;
+}
+
+void StartRegistration(cFlowState& st, stage::cGameScene& s, bool leaveAfter) {
+  st.leaveAfterRanking = leaveAfter;
+  const int mode = st.ctx.option ? st.ctx.option->m_nRankingMode : RANKMODE_MANUAL_TYPED;
+  if (!RankModeTyped(mode)) {
+    FinishRegistration(st, s, st.ctx.option ? st.ctx.option->m_strRankingName : std::string(data::kDefaultRankingName));
+    return;
+  }
+  cDialogLook look;
+  look.window = Style(st.ctx);
+  look.accessory = Entry(st.ctx, kAccessoryEntry);
+  st.nameField = std::make_unique<cTextField>(look, platform::Utf8ToCp932("登録名(3文字まで)"),
+                                              st.ctx.progress->m_strRankingName, kNameBytes);
+  st.nameField->LimitChars(kRankNameChars);
+  st.nameField->SelectAll();
+  st.rankStep = RANK_NAMING;
+}
+
+int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
+  if (!st.rankComputed || !st.ctx.pad || !st.ctx.system) return stage::STAGE_END_GO_ON;
+  const data::cSystemData& sys = *st.ctx.system;
+  const data::cStage& stage = *s.World().m_pStage;
+  cGameProgress& p = *st.ctx.progress;
+  cStageRanking& r = st.rank;
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  const bool several = GenresTakingPart(sys, p.m_nMode, stage) >= 2;
+  const uint32_t now = s.m_nInputNow;
+  auto draw = [&] {
+    DrawRanking(Style(st.ctx), Entry(st.ctx, kAccessoryEntry), back, kRankingX, kRankingY, r.table, r.genre,
+                r.registered ? r.MarkedRow() : -1, sys, several);
+  };
+  switch (st.rankStep) {
+    case RANK_NAMING: {
+      draw();
+      const eDialogResult d = st.nameField->Frame(*st.ctx.pad, back);
+      if (d == DLG_OPEN) return stage::STAGE_END_HOLD;
+      const std::string name = st.nameField->Text();
+      st.nameField.reset();
+      if (d == DLG_CANCELLED) {
+        st.rankStep = RANK_IDLE;  // nothing registered; F3 may ask again
+        return stage::STAGE_END_HOLD;
+      }
+      p.m_strRankingName = name;
+      FinishRegistration(st, s, name);
+      return stage::STAGE_END_HOLD;
+    }
+    case RANK_SHOWING:
+      draw();
+      if (now & input::PadWord(0, kConfirmButton)) {
+        s.World().PlaySound(SE_CONFIRM);
+        st.rankStep = RANK_IDLE;
+        s.ConsumeInput();
+        return st.leaveAfterRanking ? stage::STAGE_END_LEAVE : stage::STAGE_END_HOLD;
+      }
+      if (several && (now & input::PadWord(0, 1u << (kFourthButton - 1)))) {
+        const int next = NextRankingGenre(r.table, sys, p.m_nMode, stage, r.genre);
+        if (next != r.genre) {
+          r.genre = next;
+          s.World().PlaySound(kSoundGenre);
+        }
+      }
+      return stage::STAGE_END_HOLD;
+    default: break;
+  }
+  if (s.Manager().m_nRankingMode == 0 || autoEnd) return stage::STAGE_END_GO_ON;
+  draw();
+  const int mode = st.ctx.option ? st.ctx.option->m_nRankingMode : RANKMODE_MANUAL_TYPED;
+  if (!r.reached || r.registered) return stage::STAGE_END_GO_ON;
+  if (!RankModeAutomatic(mode)) {
+    if (st.ctx.font && back) {
+      const std::string line = Text(sys, kTextRegisterKey);
+      int w = 0, h = 0;
+      st.ctx.font->Measure(line, w, h);
+      st.ctx.font->Draw(back, (kScreenWidth - w) / 2, kCaptionY, line);
+    }
+    if (st.ctx.pad->FunctionKeyPressed(input::FKEY_F3)) {
+      StartRegistration(st, s, false);
+      return stage::STAGE_END_HOLD;
+    }
+    return stage::STAGE_END_GO_ON;
+  }
+  if (now & input::PadWord(0, kConfirmButton)) {
+    StartRegistration(st, s, true);
+    return stage::STAGE_END_HOLD;
+  }
+  return stage::STAGE_END_GO_ON;
+}
+
+}  // namespace
+
 void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
   if (!ctx.progress || !ctx.system) return;
   auto st = std::make_shared<cFlowState>();
@@ -187,6 +329,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
 
   h.newRun = [&p, st](stage::cGameScene& s) {
     p.ResetRunCounters();
+    if (stage::cReplayDeck* replays = s.Source().replays) replays->ClearRecorders();
     st->entryPending = false;
     // Entering the stage takes a life (none in direct play, none left or unlimited).
     if (!p.m_bDirectPlay && p.m_nLives != kUnlimited && p.m_nLives > 0) --p.m_nLives;
@@ -231,7 +374,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     st->retry.Open({Text(sys, kTextRetry), Text(sys, kTextToMap)}, {true, true}, stage::RETRY_AGAIN);
     return true;
   };
-  h.stageCleared = [&p, &sys](stage::cGameScene& s) {
+  h.stageCleared = [&p, &sys, st](stage::cGameScene& s) {
     stage::cStageWorld& w = s.World();
     p.m_nStageScore = w.m_nStageScore;
     TakeClearOrder(p, w.m_clearRequest);
@@ -241,7 +384,10 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
       s.ExtraLife();
     }
     SyncLives(s, p);
+    ComputeStageRanking(*st, s);
   };
+  h.stageEndFrame = [st](stage::cGameScene& s, bool autoEnd) { return StageEndRanking(*st, s, autoEnd); };
+  InstallReplaySaving(scene, ctx);
   h.pauseOpened = [&p, &sys, st](stage::cGameScene&) {
     std::vector<std::string> texts;
     std::vector<bool> shown;
@@ -302,6 +448,10 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     const data::cStage* stage = s.World().m_pStage;
     if (!stage || !stage->Field(stage::STG_GAME_OVER_PICTURE)) return;
     Blit(Entry(st->ctx, kWordEntry), kGameOverX, kGameOverY, kGameOverW, kGameOverH, 0, kGameOverRow);
+  };
+  h.runStatus = [&p](stage::cGameScene&, data::cPlayStatus& status) { p.ToPlayStatus(status); };
+  h.restoreRun = [&p, &sys](stage::cGameScene&, const data::cPlayStatus& status) {
+    p.FromPlayStatus(status, std::max(0, sys.Field(data::SYS_CHALLENGE_STAGES)));
   };
   h.quit = [st](stage::cGameScene&) {
     if (st->ctx.closeProgram) st->ctx.closeProgram();

@@ -10,9 +10,13 @@
 #include "screens/game_progress.h"
 
 namespace m4::data {
+class cOption;
 class cSystemData;
 class cWorldMap;
 }  // namespace m4::data
+namespace m4::input {
+class cInputState;
+}
 namespace m4::gfx {
 class cFont;
 struct DDSURFACEDATA;
@@ -38,6 +42,10 @@ struct cRunContext {
   std::function<void()> saveChallenge;
   gfx::cFont* font = nullptr;
   std::vector<gfx::DDSURFACEDATA>* surfaces = nullptr;
+  // The pad (typed names, function keys) and the options (ranking registration
+  // mode and name); null: no registration.
+  input::cInputState* pad = nullptr;
+  data::cOption* option = nullptr;
 };
 
 // A menu of the stage: entries that may be hidden, a cursor that skips them.

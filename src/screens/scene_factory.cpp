@@ -7,6 +7,7 @@
 #include "gfx/blit.h"
 #include "gfx/surface.h"
 #include "screens/challenge_scene.h"
+#include "screens/option_scene.h"
 #include "screens/title_scene.h"
 #include "screens/world_map_scene.h"
 
@@ -97,6 +98,7 @@ core::cSceneManager::Factory SceneFactory(std::function<stage::cGameSceneSource(
         case core::SCENE_WORLDMAP: return std::make_unique<cWorldMapScene>(manager, screens());
         case core::SCENE_MAPMENU: return std::make_unique<cMapMenuScene>(manager, screens());
         case core::SCENE_CHALLENGE: return std::make_unique<cChallengeScene>(manager, screens());
+        case core::SCENE_OPTION: return std::make_unique<cOptionScene>(manager, screens());
         default: break;
       }
     }

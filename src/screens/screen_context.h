@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/system_data.h"
+#include "data/user_data.h"
 #include "data/world_map.h"
 #include "input/input_state.h"
 #include "screens/game_progress.h"
@@ -44,8 +45,19 @@ struct cScreenContext {
   // Free play of a chosen file (stage or replay): false when nothing could be started.
   // The run's mode, stage, part and lives are set by it.
   std::function<bool(const std::string& path)> startFreeStage;
+  // Playback of a chosen replay file (project path): false, after a box that
+  // says why, when it cannot be loaded.
+  std::function<bool(const std::string& path)> startReplay;
   // The local time a save records.
   std::function<std::tm()> localTime;
+  // The player's options, which the option screen edits, and what applies
+  // them: the 8-bit screen level and the effect volume at once, the music
+  // switch as the screen is left, and the save of Option.dat.
+  data::cOption* option = nullptr;
+  std::function<void(int level)> applyScreenLevel;
+  std::function<void(int level)> setEffectVolume;
+  std::function<void(bool on)> switchMusic;
+  std::function<bool()> saveOption;
 
   // Helpers over the fields above.
   gfx::DDSURFACEDATA* Surface(int entry) const;

@@ -7,6 +7,7 @@
 #include "gfx/font.h"
 #include "gfx/game_surfaces.h"
 #include "gfx/surface.h"
+#include "data/project_files.h"
 #include "platform/text_encoding.h"
 #include "screens/progress_ops.h"
 
@@ -21,6 +22,27 @@ constexpr int kMenuCursorDots = 32;
 constexpr int kSlotListX = 160, kSlotListY = 160;
 constexpr int kSurfaceTitle = 48;
 constexpr int kSurfaceGameMode = 49;
+
+// Replay files end in ".rpl4_" and a version.
+bool IsReplayFile(const std::string& path) {
+  std::string name = path;
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const size_t dot = name.find_last_of('.');
+  return dot != std::string::npos && name.compare(dot, 6, ".rpl4_") == 0;
+}
+
+// The newest file first (by the time it was written); equal times by name.
+void SortNewestFirst(std::vector<std::string>& files) {
+  std::vector<std::pair<std::filesystem::file_time_type, std::string>> dated;
+  for (std::string& f : files) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(data::ProjectFile(f), ec);
+    dated.emplace_back(ec ? std::filesystem::file_time_type::min() : t, std::move(f));
+  }
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  files.clear();
+  for (auto& d : dated) files.push_back(std::move(d.second));
+}
 
 }  // namespace
 
@@ -76,8 +98,17 @@ void cTitleScene::PhaseMenu() {
     auto* files = dynamic_cast<cFileListDialog*>(m_dialog.get());
     const std::string chosen = files && r == DLG_CHOSEN ? files->Selected() : std::string();
     m_dialog.reset();
-    // A file that cannot be started leaves the title menu as it was.
-    if (!chosen.empty() && m_ctx.startFreeStage && m_ctx.startFreeStage(chosen)) LeaveTo(core::SCENE_GAME);
+    // A file that cannot be started leaves the title menu as it was. A replay
+    // file plays back, whichever list it was chosen from.
+    if (!chosen.empty()) {
+      const bool replay = IsReplayFile(chosen);
+      const bool started = replay ? m_ctx.startReplay && m_ctx.startReplay(chosen)
+                                  : m_ctx.startFreeStage && m_ctx.startFreeStage(chosen);
+      if (started) {
+        if (replay) m_manager.m_nGameMode = MODE_REPLAY;
+        LeaveTo(core::SCENE_GAME);
+      }
+    }
     return Draw();
   }
   cMenuCursor& c = m_ctx.menus->Top();
@@ -119,7 +150,8 @@ void cTitleScene::Choose(int entry) {
       break;
     case TITLE_REPLAY:
       m_manager.m_nGameMode = MODE_REPLAY;
-      OpenFileDialog("リプレイファイルの読み込み", "user_data\\rpl4", {".rpl4_"});
+      m_manager.m_nRankingMode = 0;
+      OpenFileDialog("リプレイファイルの読み込み", "user_data\\rpl4", {".rpl4_"}, true);
       break;
     case TITLE_OPTIONS: LeaveTo(core::SCENE_OPTION); break;
     case TITLE_QUIT: RequestClose(); break;
@@ -128,8 +160,9 @@ void cTitleScene::Choose(int entry) {
 }
 
 void cTitleScene::OpenFileDialog(const char* captionUtf8, const std::string& folder,
-                                 const std::vector<std::string>& patterns) {
+                                 const std::vector<std::string>& patterns, bool newestFirst) {
   std::vector<std::string> files = ListProjectFiles(folder, patterns);
+  if (newestFirst) SortNewestFirst(files);
   m_dialog = std::make_unique<cFileListDialog>(m_ctx.Look(), platform::Utf8ToCp932(captionUtf8), std::move(files));
 }
 

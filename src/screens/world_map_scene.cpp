@@ -16,6 +16,7 @@
 namespace m4::screens {
 
 namespace {
+constexpr int kRankingX = 367, kRankingY = 64;  // the table of the stage under the hero
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kCell = 32;
@@ -279,6 +280,16 @@ void cWorldMapScene::PhaseWalk() {
       PlaySystemSound(SE_TOGGLE);
       m_ctx.progress->m_nRankingShown = !m_ctx.progress->m_nRankingShown;
     }
+    if (!m_box && (pad.m_nButtons & BTN_FOURTH) && m_manager.m_nRankingMode && m_ctx.progress->m_nRankingShown &&
+        m_ctx.system) {
+      cGameProgress& p = *m_ctx.progress;
+      m_ranking.Table(MODE_STORY, EntryStagePath(link), p.m_nHasParams != 0, p.m_nParam1, p.m_nParam2);
+      const int next = m_ranking.NextGenre(*m_ctx.system, MODE_STORY, p.m_nRankingGenre);
+      if (next != p.m_nRankingGenre) {
+        p.m_nRankingGenre = next;
+        PlaySystemSound(SE_TOGGLE);
+      }
+    }
   }
   if (!m_box && (pad.m_nButtons & BTN_CANCEL)) {
     PlaySystemSound(SE_OPEN_MENU);
@@ -423,6 +434,14 @@ void cWorldMapScene::Draw() {
     if (score)
       DrawCentred(m_ctx.font, back, kNameCentre, y + kScoreLineDots,
                   core::Format("%s%d", SystemText(m_ctx.Texts(), kTextScore).c_str(), m_nBestScore));
+    const cGameProgress* p = m_ctx.progress;
+    if (p && m_ctx.system && p->m_nRankingShown && m_manager.m_nRankingMode) {
+      const data::cRankingTable& t =
+          m_ranking.Table(MODE_STORY, EntryStagePath(link), p->m_nHasParams != 0, p->m_nParam1, p->m_nParam2);
+      DrawRanking(m_ctx.Look().window, m_ctx.Surface(kSurfaceAccessory), back, kRankingX, kRankingY, t,
+                  std::clamp(p->m_nRankingGenre, 0, data::kRankGenres - 1), -1, *m_ctx.system,
+                  cRankingPreview::Several(*m_ctx.system, MODE_STORY));
+    }
   }
   if (m_box) m_box->Paint(back);
 }

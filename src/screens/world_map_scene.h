@@ -9,6 +9,7 @@
 #include "core/scene.h"
 #include "screens/dialog.h"
 #include "screens/save_slots.h"
+#include "screens/ranking.h"
 #include "screens/screen_context.h"
 
 namespace m4::screens {
@@ -72,6 +73,7 @@ class cWorldMapScene final : public core::cPhasedScene {
   int m_nViewX = 0, m_nViewY = 0;
   cMapSpot m_spot;
   int m_nBestScore = 0;
+  cRankingPreview m_ranking;  // the table of the stage under the hero
   bool m_bLayerDirty = true;
   bool m_bStageLoaded = false;
   std::unique_ptr<cDialog> m_box;

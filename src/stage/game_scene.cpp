@@ -81,7 +81,13 @@ void cGameScene::Frame() {
     Begin();
     if (m_nPhase == -1) m_nPhase = GS_FADE_IN;
   }
-  if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_aPhase.size())) (this->*m_aPhase[static_cast<size_t>(m_nPhase)])();
+  const bool savePhase = m_nPhase == GS_PLAY || m_nPhase == GS_PAUSE || m_nPhase == GS_STAGE_END || m_nPhase == GS_GAME_OVER;
+  if (savePhase && !ReplayPlayback() && m_run.replayKeys && m_run.replayKeys(*this)) {
+    DrawStage(false, true, false, true);
+    if (m_run.drawHeld) m_run.drawHeld(*this);
+  } else if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_aPhase.size())) {
+    (this->*m_aPhase[static_cast<size_t>(m_nPhase)])();
+  }
   if (m_afterFrame) m_afterFrame(*this);
 }
 
@@ -142,7 +148,7 @@ void cGameScene::Begin() {
     return;
   }
   if (m_source.surfaces && m_source.database) m_swordSheets.Load(m_source.database->m_SwordTypes, gfx::DDGetBpp());
-  if (!again && m_run.newRun) {
+  if (!again && m_run.newRun && !ReplayPlayback()) {
     m_run.newRun(*this);
   } else if (!again) {
     // A new run: its lives, one of which this entry takes (direct play counts none).
@@ -249,8 +255,10 @@ void cGameScene::PhaseStageEnd() {
   if (m_run.drawStageEnd) m_run.drawStageEnd(*this);
   ++m_nSubState;
   if (m_nResultCounter < kResultShown) return;
-  if (autoEnd || (m_nSubState > 1 && m_bConfirmKey)) {
-    if (!autoEnd) m_world.PlaySound(kConfirmSound);
+  const int hold = m_run.stageEndFrame ? m_run.stageEndFrame(*this, autoEnd) : STAGE_END_GO_ON;
+  if (hold == STAGE_END_HOLD) return;
+  if (hold == STAGE_END_LEAVE || autoEnd || (m_nSubState > 1 && m_bConfirmKey)) {
+    if (!autoEnd && hold != STAGE_END_LEAVE) m_world.PlaySound(kConfirmSound);
     const int kind = m_run.afterClear(*this);
     if (kind == core::SCENE_GAME && m_nPhase != GS_STAGE_END) return;  // the hook went on with the next part
     LeaveTo(kind);
@@ -282,6 +290,11 @@ void cGameScene::RemoveNpc(cNpc* npc) {
 
 // The stage ends: the clear sound, then the presentation.
 void cGameScene::StageEnd() {
+  if (ReplayPlayback() && !m_bReplayEnded) {
+    // Played back, the stage end's presentation runs and the run flow starts it again.
+    m_bReplayEnded = true;
+    if (m_replayEnded) m_replayEnded(*this, REPLAY_END_CLEAR);
+  }
   m_world.PlaySound(14);
   m_anRankPos.fill(-1);
   m_nRanked = 0;
@@ -310,6 +323,10 @@ bool cGameScene::TakeLife() {
 void cGameScene::SettleHeroDeath() {
   if (m_bDeathSettled) return;
   m_bDeathSettled = true;
+  if (ReplayPlayback()) {
+    ReplayRoundOver(m_bTimeUp ? REPLAY_END_TIMEOUT : REPLAY_END_DEAD);
+    return;
+  }
   if (!TakeLife()) {
     EnterPhase(GS_GAME_OVER);
     return;
@@ -323,6 +340,17 @@ void cGameScene::SettleHeroDeath() {
     SetStage(true, false);
     EnterPhase(GS_READY);
   }
+}
+
+// A played-back replay ends its round and plays again from its start; the
+// first end of each round is reported.
+void cGameScene::ReplayRoundOver(int end) {
+  if (!m_bReplayEnded) {
+    m_bReplayEnded = true;
+    if (m_replayEnded) m_replayEnded(*this, end);
+  }
+  SetStage(true, true);
+  EnterPhase(GS_READY);
 }
 
 }  // namespace m4::stage

@@ -9,6 +9,7 @@
 
 #include "core/scene.h"
 #include "stage/popup.h"
+#include "stage/replay_deck.h"
 #include "stage/stage_effects.h"
 #include "stage/status_window.h"
 #include "stage/sword_sheets.h"
@@ -68,6 +69,12 @@ struct cGameSceneSource {
   const data::cCommonPalette* commonPalette = nullptr;
   std::vector<int32_t>* commonVariables = nullptr;
   int lives = kUnlimitedLives;
+  // The run's replays: every attempt is recorded when `recordReplays` is set;
+  // with `replayPlayback` the stage plays the deck's playback replay instead of
+  // reading the pad. Null: neither.
+  cReplayDeck* replays = nullptr;
+  bool recordReplays = false;
+  bool replayPlayback = false;
 };
 
 // Stage fields that the run around the stage reads.
@@ -110,9 +117,28 @@ struct cRunHooks {
   std::function<int(cGameScene&)> retryFrame;             // eRetryChoice or kNoChoice
   std::function<int(cGameScene&)> afterClear;             // the scene kind after a clear
   std::function<void(cGameScene&)> drawStageEnd;         // over the stage, every stage-end frame
+  // Every stage-end frame once the result is shown (eStageEndHold); the flag:
+  // the stage ends by itself.
+  std::function<int(cGameScene&, bool)> stageEndFrame;
   std::function<void(cGameScene&)> drawGameOver;
   std::function<void(cGameScene&)> quit;                  // "しゅうりょう" in direct play
   std::function<void(cGameScene&)> fadedOut;              // the scene left towards ReturnKind()
+  // The run's status as a replay stores it (taken when an attempt starts),
+  // and a played-back replay's status put back at each of its set-ups.
+  std::function<void(cGameScene&, data::cPlayStatus&)> runStatus;
+  std::function<void(cGameScene&, const data::cPlayStatus&)> restoreRun;
+  // The replay-save keys in play, pause, stage end and game over (never in
+  // playback): true while the run's save dialog holds the stage, which is then
+  // drawn frozen with `drawHeld` over it instead of running its phase.
+  std::function<bool(cGameScene&)> replayKeys;
+  std::function<void(cGameScene&)> drawHeld;
+};
+
+// What the run does with a frame of the stage end (its ranking registration).
+enum eStageEndHold : int {
+  STAGE_END_GO_ON = 0,  // the stage end reads its keys as usual
+  STAGE_END_HOLD = 1,   // the run holds the stage end this frame
+  STAGE_END_LEAVE = 2,  // go on as confirmed (the run played its own sounds)
 };
 
 // Outcome of one step of the sub-step loop.
@@ -162,6 +188,7 @@ class cGameScene final : public core::cScene {
   void DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool bCaption);
 
   int Phase() const { return m_nPhase; }
+  core::cSceneManager& Manager() { return m_manager; }
   void SetPhase(int phase) { m_nPhase = phase, m_nSubState = 0; }
   cStageWorld& World() { return m_world; }
   uint32_t Seed() const { return m_nSeed; }
@@ -208,6 +235,10 @@ class cGameScene final : public core::cScene {
   // update and draw (the stage runner's input and trace).
   std::function<void(cGameScene&)> m_beforeFrame;
   std::function<void(cGameScene&)> m_afterFrame;
+  // A played-back replay has come to an end (eReplayEnd) and starts again;
+  // called before anything of the next round is drawn.
+  std::function<void(cGameScene&, int)> m_replayEnded;
+  bool ReplayPlayback() const { return m_source.replays && m_source.replayPlayback; }
 
   // Holds the whole game still inside the command that asks for it: frozen
   // frames are shown until the countdown has run out, then the command goes on.
@@ -262,6 +293,8 @@ class cGameScene final : public core::cScene {
   void SetSubStepMarks();
   void StageStartTriggers();
   void StartMusic(bool bFromStart);
+  void StartReplayAttempt();
+  void ReplayRoundOver(int end);
 
   // play
   eLoopResult SubStep(int u);
@@ -331,6 +364,8 @@ class cGameScene final : public core::cScene {
   long long m_nDraws = 0;
   int m_nHeroDeaths = 0;
   bool m_bDeathSettled = false;
+  bool m_bTimeUp = false;      // the hero's death came from the time limit
+  bool m_bReplayEnded = false; // this round of the played-back replay has reported its end
   bool m_bSettlePending = false;
   std::array<double, 16> m_adLayerOffset{};  // auto-scroll offsets of the background layers, x/y pairs
   std::vector<cNpcPass*> m_passes;           // passes over the character list now running

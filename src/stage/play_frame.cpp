@@ -44,15 +44,27 @@ void cGameScene::PlayFrame() {
     if (m_run.pauseOpened) m_run.pauseOpened(*this);
     return;
   }
+  if (ReplayPlayback()) {
+    // The words the stage saw when the replay was recorded, masks applied.
+    uint16_t directions = 0, pressed = 0;
+    if (m_source.replays->playback.replay.Next(directions, pressed)) {
+      ReplayRoundOver(REPLAY_END_INPUT);
+      return;
+    }
+    m_nInputWord = input::PadWord(directions, pressed);
+  } else {
+    // A button still held from a menu does nothing until every button has been
+    // released; the directions act at once.
+    const uint32_t buttons = input::PadWord(0, input::kAllButtons);
+    if ((m_nInputWord & buttons) == 0)
+      m_nInputConsumed = 0;
+    else if (m_nInputConsumed)
+      m_nInputWord &= ~buttons;
+    if (m_source.replays && m_source.recordReplays)
+      m_source.replays->current.replay.Record(static_cast<uint16_t>(m_nInputWord & 0xFu),
+                                              static_cast<uint16_t>((m_nInputWord >> input::kButtonShift) & input::kAllButtons));
+  }
   ++m_nFrameCounter;
-
-  // A button still held from a menu does nothing until every button has been
-  // released; the directions act at once.
-  const uint32_t buttons = input::PadWord(0, input::kAllButtons);
-  if ((m_nInputWord & buttons) == 0)
-    m_nInputConsumed = 0;
-  else if (m_nInputConsumed)
-    m_nInputWord &= ~buttons;
 
   // The stage's view of the pad: direction number, histories and event logs.
   input::cPadHistory& in = m_world.m_input;
@@ -75,6 +87,7 @@ void cGameScene::PlayFrame() {
     timeUp = m_world.m_nTimeLeft == 0 && hero && !hero->m_bVanished;
   }
   if (timeUp) {
+    m_bTimeUp = true;
     HeroDeath();
     return;
   }

@@ -228,9 +228,17 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   m_world.m_pStage = &stage;
   if (m_source.projectSwitches) m_world.LoadSwitchesFrom(m_world.System());
   if (bLoadStage) RestoreWorkingStage();
+  // A played-back replay starts every round from the run's status it holds.
+  if (ReplayPlayback() && m_run.restoreRun) m_run.restoreRun(*this, m_source.replays->playback.status);
   if (m_run.stageSetUp) m_run.stageSetUp(*this);
 
   m_nSeed = m_source.seedFixed ? m_source.seed : platform::timeGetTime();
+  m_bReplayEnded = false;
+  m_bTimeUp = false;
+  if (ReplayPlayback()) {
+    m_nSeed = static_cast<uint32_t>(m_source.replays->playback.replay.m_nSeed);
+    m_source.replays->playback.replay.Rewind();
+  }
   m_world.m_random.Seed(m_nSeed);
 
   StartMusic(bFromStart);
@@ -291,7 +299,17 @@ void cGameScene::SetStage(bool bLoadStage, bool bFromStart) {
   ActivationPass();
   m_nResultOption = stage.Field(data::STG_RESULT_OPTION);
   if (m_run.stageReady) m_run.stageReady(*this);
+  StartReplayAttempt();
   core::Trace("Out SetStage");
+}
+
+// Every attempt outside playback is recorded from its seed and the run's
+// status as it now stands (after the stage-start snapshot).
+void cGameScene::StartReplayAttempt() {
+  if (!m_source.replays || m_source.replayPlayback || !m_source.recordReplays) return;
+  data::cPlayStatus status;
+  if (m_run.runStatus) m_run.runStatus(*this, status);
+  m_source.replays->Rotate(m_nSeed, status);
 }
 
 }  // namespace m4::stage

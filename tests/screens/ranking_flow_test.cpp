@@ -1,0 +1,136 @@
+// Ranking at the stage end: places computed from the run, registration by F3
+// with a typed name (manual) or on confirm with the fixed name (automatic),
+// the table file written, names that Shift-JIS cannot hold refused.
+#include <gtest/gtest.h>
+
+#include "data/project_files.h"
+#include "data/system_data.h"
+#include "data/user_data.h"
+#include "input/input_keys.h"
+#include "input/input_state.h"
+#include "screens/ranking.h"
+#include "screens/run_flow.h"
+#include "stage/game_scene_fixture.h"
+#include "support/temp_dir.h"
+
+namespace m4::test {
+namespace {
+
+using stage::cGameScene;
+
+class RankingFlowTest : public GameSceneTest {
+ protected:
+  RankingFlowTest() { data::InitPaths(dir.path()); }
+  ~RankingFlowTest() override { data::InitPaths(); }
+
+  // A free-play run of "c01-1" whose stage ends with 250 points on its third frame.
+  cGameScene& EndingRun(int rankingMode) {
+    stage.m_Ranking = {1, 0, 1, 0, 0};  // score and clear time take part
+    system.m_Ranking.assign(4, data::cRankingMode());
+    system.m_Ranking[screens::MODE_FREE].m_nKept = 1;
+    system.m_Ranking[screens::MODE_FREE].m_Genres = {1, 1, 1, 1, 1};
+    system.m_Texts.assign(data::kSystemTexts, "t");
+    option.m_nRankingMode = rankingMode;
+    option.m_strRankingName = "FIX";
+    cGameScene& s = Scene();
+    stage::cGameSceneSource src = s.Source();
+    src.directPlay = src.editorTestPlay = src.fromEditor = false;
+    s.SetSource(src);
+    progress.Reset(2);
+    progress.m_nMode = screens::MODE_FREE;
+    progress.m_strStageFile = "data\\stg4\\c01-1.stg4_000";
+    progress.SetStartLives(3, false);
+    screens::cRunContext ctx;
+    ctx.progress = &progress;
+    ctx.system = &system;
+    ctx.pad = &pad;
+    ctx.option = &option;
+    run = ctx;
+    screens::InstallRunFlow(s, run);
+    manager.m_nPreviousKind = core::SCENE_TITLE;
+    manager.m_nFadeLength = 1;
+    manager.m_nRankingMode = 1;
+    s.World().hooks.runFlows = [&s](stage::cChara& c, bool) {
+      if (c.IsHero() && s.FrameCounter() == 3) {
+        s.World().m_nStageScore = 250;
+        s.World().m_clearRequest.made = true;
+        s.World().m_nStageEndRequest = 1;
+      }
+      return true;
+    };
+    for (int i = 0; i < 400 && (s.Phase() != stage::GS_STAGE_END || s.ResultCounter() < stage::kResultShown); ++i)
+      s.Frame();
+    s.Frame();
+    return s;
+  }
+  // One frame with the pad: keys held (positions), text typed, buttons pressed.
+  void Step(cGameScene& s, std::initializer_list<uint16_t> keys, const std::string& typed, uint32_t pressed) {
+    platform::cInputSnapshot in;
+    for (uint16_t k : keys) in.Press(k);
+    in.typed = typed;
+    pad.SampleFixed(in, 0, input::kSourceKeyboard, 60);
+    s.m_nInputNow = pressed;
+    s.m_bConfirmKey = (pressed & input::PadWord(0, 1)) != 0;
+    s.Frame();
+    s.m_nInputNow = 0;
+    s.m_bConfirmKey = false;
+  }
+  std::filesystem::path TableFile() { return dir / "user_data" / "free" / "c01-1.rkg"; }
+
+  cTempDir dir;
+  data::cSystemData system;
+  data::cOption option;
+  input::cInputState pad;
+  screens::cGameProgress progress;
+  screens::cRunContext run;
+};
+
+const uint16_t kF3 = input::kFunctionKeys[input::FKEY_F3];
+const uint32_t kConfirm = input::PadWord(0, 1);
+
+TEST_F(RankingFlowTest, ManualRegistrationByF3WithATypedName) {
+  cGameScene& s = EndingRun(screens::RANKMODE_MANUAL_TYPED);
+  Step(s, {kF3}, "", 0);
+  Step(s, {}, "AB\xF0\x9F\x98\x80", 0);  // an emoji has no Shift-JIS form
+  Step(s, {}, "C\xE3\x81\x82\n", 0);     // the fourth character does not fit
+  EXPECT_EQ(s.Phase(), stage::GS_STAGE_END);
+  data::cRankingTable t;
+  ASSERT_TRUE(data::LoadRanking(TableFile(), t)) << "registered and written";
+  EXPECT_EQ(t.m_Genres[data::RANK_SCORE].m_Places[0].m_strName, "ABC");
+  EXPECT_EQ(t.m_Genres[data::RANK_SCORE].m_Places[0].m_nValue, 250);
+  EXPECT_EQ(t.Used(data::RANK_TIME_LEFT), 0) << "a genre the stage leaves out gets nothing";
+  EXPECT_EQ(t.Used(data::RANK_CLEAR_TIME), 1);
+  EXPECT_EQ(progress.m_strRankingName, "ABC") << "the last typed name is kept";
+  // The table shows until confirm; the next confirm leaves the stage.
+  Step(s, {}, "", kConfirm);
+  EXPECT_EQ(s.Phase(), stage::GS_STAGE_END);
+  Step(s, {}, "", kConfirm);
+  EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
+}
+
+TEST_F(RankingFlowTest, ManualModeConfirmDoesNotRegister) {
+  cGameScene& s = EndingRun(screens::RANKMODE_MANUAL_FIXED);
+  Step(s, {}, "", kConfirm);
+  EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
+  EXPECT_FALSE(std::filesystem::exists(TableFile()));
+}
+
+TEST_F(RankingFlowTest, AutomaticRegistrationOnConfirmWithTheFixedName) {
+  // A damaged table reads as empty and is replaced by the new entry only.
+  const std::string damaged("\x88\x03\x00\x00garbage", 11);
+  dir.Write("user_data/free/c01-1.rkg", damaged);
+  cGameScene& s = EndingRun(screens::RANKMODE_AUTO_FIXED);
+  EXPECT_EQ(dir.Read("user_data/free/c01-1.rkg"), damaged)
+      << "not written before an entry";
+  Step(s, {}, "", kConfirm);
+  EXPECT_EQ(s.Phase(), stage::GS_STAGE_END) << "the table shows first";
+  data::cRankingTable t;
+  ASSERT_TRUE(data::LoadRanking(TableFile(), t));
+  EXPECT_EQ(t.m_Genres[data::RANK_SCORE].m_Places[0].m_strName, "FIX");
+  EXPECT_EQ(t.Used(data::RANK_SCORE), 1);
+  Step(s, {}, "", kConfirm);
+  EXPECT_EQ(s.Phase(), stage::GS_FADE_OUT);
+}
+
+}  // namespace
+}  // namespace m4::test
