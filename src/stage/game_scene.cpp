@@ -180,6 +180,7 @@ void cGameScene::FadeOut() {
   if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
   // An 8-bit display faded through its palette: the next scene shows the palette as it is.
   gfx::DDSetHardwareEntries(0, 256);
+  m_manager.FastForward().SetRecording(false);
   m_manager.m_nCurrentKind = m_nReturnKind;
   m_manager.m_nPreviousKind = core::SCENE_GAME;
   m_manager.m_nFrameRate = 60;

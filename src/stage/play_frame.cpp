@@ -60,7 +60,10 @@ void cGameScene::PlayFrame() {
       m_nInputConsumed = 0;
     else if (m_nInputConsumed)
       m_nInputWord &= ~buttons;
-    if (m_source.replays && m_source.recordReplays)
+    // Fast-forward stays off while an attempt is recorded, so recordings keep real time.
+    const bool recording = m_source.replays && m_source.recordReplays;
+    m_manager.FastForward().SetRecording(recording);
+    if (recording)
       m_source.replays->current.replay.Record(static_cast<uint16_t>(m_nInputWord & 0xFu),
                                               static_cast<uint16_t>((m_nInputWord >> input::kButtonShift) & input::kAllButtons));
   }
