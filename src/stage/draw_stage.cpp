@@ -189,10 +189,9 @@ void cGameScene::SortForDrawing(bool allLayers) {
 void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
   cHero* hero = m_world.Hero();
   if (hero && (allLayers || hero->m_def.m_nZ == z)) {
-    if (!hero->m_bVanished || hero->m_effect.number)
-      DrawChara(*hero, bFrozen);  // alive, or playing its death effect
-    else
-      m_bSettlePending = true;  // no death animation yet: the death is settled after this draw
+    if (!hero->m_bVanished || hero->m_effect.number) DrawChara(*hero, bFrozen);  // alive, or playing its death effect
+    // Without a death animation, or once it has drawn its end, the death is settled after this draw.
+    if (hero->m_bVanished && !hero->m_effect.number) m_bSettlePending = true;
   }
   for (auto& item : m_world.m_items)
     if (!item->m_bHeld && !item->m_bRemoveMark && item->m_bActivated && (allLayers || item->m_def.m_nZ == z) && OnScreen(item->Box()))
