@@ -345,6 +345,7 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
   DrawSpotlight();
   m_effects.DrawObjects(FXL_FRONT, back, scrollX, scrollY, m_bEffectsAdvance);
   DrawCharaEffectList();
+  DrawPictures();
   DrawPopups(bFrozen);
   if (m_effects.Screen().number) {
     gfx::cScreenEffectInputs in;

@@ -36,7 +36,7 @@ cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
   InstallHooks();
 }
 
-cGameScene::~cGameScene() = default;
+cGameScene::~cGameScene() { ReleasePictureSheets(); }
 
 void cGameScene::SetSource(const cGameSceneSource& source) {
   m_source = source;
@@ -71,6 +71,7 @@ void cGameScene::InstallHooks() {
     RunMessageCommand(c, args, text, followUp);
   };
   m_world.hooks.itemPopUp = [this](cHero& hero, const data::cItemDef& item) { AddItemPopUp(hero, item); };
+  m_world.hooks.showPicture = [this](cChara& c, const std::vector<int>& params) { ShowPicture(c, params); };
   InstallEffectHooks();
 }
 

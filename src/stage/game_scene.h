@@ -139,6 +139,15 @@ enum eLoopResult : int {
 class cNpcPass;
 struct cBox;
 
+// A picture shown by "ピクチャーの表示".
+struct cShownPicture {
+  int number = 0, id = 0;
+  int place = PICPLACE_SCREEN;  // PICPLACE_SCREEN or PICPLACE_STAGE
+  double x = 0, y = 0;          // its centre
+  int scale = 100;
+  int framesLeft = 0;  // 0: until replaced or erased
+};
+
 // A character effect that outlives its character (a death effect when the
 // project does not keep dead characters in the list): the last sprite, at the
 // world position it was drawn at, played to its end.
@@ -209,6 +218,9 @@ class cGameScene final : public core::cScene {
   // character-effect list.
   void RemoveDead(cNpc* npc);
   const std::list<cEffectGhost>& CharaEffectList() const { return m_charaEffectList; }
+  // "ピクチャーの表示" run by `c` with the command's parameters.
+  void ShowPicture(cChara& c, const std::vector<int>& params);
+  const std::list<cShownPicture>& ShownPictures() const { return m_pictures; }
   // The character's body box overlaps the screen.
   bool OnScreen(const cChara& c) const;
 
@@ -327,6 +339,9 @@ class cGameScene final : public core::cScene {
   void DrawMark(const cChara& c, gfx::DDSURFACEDATA* back);
   void DrawCharaEffectList();
   void DrawSpotlight();
+  void DrawPictures();
+  gfx::DDSURFACEDATA* PictureSheet(int number);
+  void ReleasePictureSheets();
   // Where the picture families find their sheets.
   cPictureSources Pictures() const;
   void DrawTime(bool bTimeWarning);
@@ -372,6 +387,13 @@ class cGameScene final : public core::cScene {
   std::array<std::vector<cNpc*>, kZLayers> m_drawLayers;  // this draw's characters by Z layer
   cStageEffects m_effects;
   std::list<cEffectGhost> m_charaEffectList;
+  std::list<cShownPicture> m_pictures;
+  // The picture table's bitmaps, loaded on first use; a failed one is not tried again.
+  struct cPictureSheet {
+    gfx::DDSURFACEDATA sd;
+    bool tried = false;
+  };
+  std::vector<cPictureSheet> m_pictureSheets;
   bool m_bEffectsAdvance = true;  // this draw moves the effects' timers on (not in the pause menu)
 };
 

@@ -51,6 +51,7 @@ void cGameScene::EmptyLists() {
   m_world.m_heroes.clear();
   m_effects.Clear();
   m_charaEffectList.clear();
+  m_pictures.clear();
   m_popups.clear();
   m_message = cMessageState{};
 }

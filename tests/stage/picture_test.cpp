@@ -206,3 +206,36 @@ TEST_F(GameSceneTest, StartCaptionsTakeTheirFramesAsTheStageAsks) {
 
 }  // namespace
 }  // namespace m4::test
+
+namespace m4::test {
+namespace {
+
+// Pictures of "ピクチャーの表示": one per ID, taken away by an erase, and gone
+// when their time has run out.
+TEST_F(GameSceneTest, ShownPicturesReplaceByIdAndRunOutOfTime) {
+  database.m_Pictures.resize(3);
+  stage::cGameScene& s = Scene();
+  while (s.Phase() != stage::GS_PLAY) s.Frame();
+  stage::cChara& hero = *s.World().Hero();
+  auto show = [&](int number, int id, int tenths, int erase) {
+    std::vector<int> p(stage::kPictureParams, 0);
+    p[stage::PICP_NUMBER] = number, p[stage::PICP_ID] = id, p[stage::PICP_TIME] = tenths, p[stage::PICP_ERASE] = erase;
+    s.ShowPicture(hero, p);
+  };
+  show(1, 3, 0, 0);
+  show(2, 3, 0, 0);
+  show(1, 0, 1, 0);
+  ASSERT_EQ(s.ShownPictures().size(), 2u);
+  EXPECT_EQ(s.ShownPictures().front().number, 2);  // the second of ID 3 replaced the first
+  show(0, 3, 0, 1);
+  ASSERT_EQ(s.ShownPictures().size(), 1u);  // ID 3 erased
+  for (int i = 0; i < 5; ++i) s.Frame();
+  EXPECT_EQ(s.ShownPictures().size(), 1u);
+  s.Frame();
+  EXPECT_TRUE(s.ShownPictures().empty()) << "a tenth of a second lasts six frames";
+  show(7, 0, 0, 0);  // past the table
+  EXPECT_TRUE(s.ShownPictures().empty());
+}
+
+}  // namespace
+}  // namespace m4::test
