@@ -7,6 +7,9 @@
 //   x_realtime     how many times faster than the 60 frames a second of play
 //   startup_ms     process start to the end of the first frame (logs, data,
 //                  window, pictures, fonts, the scene's first frame)
+//   cpu_us_per_frame, cpu_startup_ms  the same in processor time of the
+//                  process (both threads): on a machine shared with other
+//                  work, wall time mostly measures the others.
 // The title start-up runs the same entry without a stage. Each figure is the
 // best of the iterations: a busy machine only ever adds time.
 // An instruction count that does not move with the machine's load comes from
@@ -18,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "app/entry.h"
 
 namespace {
@@ -25,15 +30,24 @@ namespace {
 constexpr int kFrames = 1200;
 constexpr double kFrameBudgetUs = 1e6 / 60;
 
-double RunMs(std::vector<std::string> args) {
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Wall milliseconds of one run (-1 when it failed); its processor milliseconds in `cpu`.
+double RunMs(std::vector<std::string> args, double* cpu = nullptr) {
   std::vector<char*> argv;
   static std::string name = "morvane4";
   argv.push_back(name.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const double c0 = CpuMs();
   const auto t0 = std::chrono::steady_clock::now();
   const int code = m4::app::RunPlayer(static_cast<int>(argv.size()) - 1, argv.data());
   const auto t1 = std::chrono::steady_clock::now();
+  if (cpu) *cpu = CpuMs() - c0;
   if (code != 0) return -1;
   return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
@@ -50,36 +64,45 @@ std::vector<std::string> StageArgs(int frames, bool trace) {
 }
 
 void SampleStage(benchmark::State& state, bool trace) {
-  double startup = 1e300, perFrame = 1e300;
+  double startup = 1e300, perFrame = 1e300, cpuOne = 1e300, cpuMany = 1e300;
   for (auto _ : state) {
-    const double one = RunMs(StageArgs(1, trace));
-    const double many = RunMs(StageArgs(1 + kFrames, trace));
+    double c1 = 0, cN = 0;
+    const double one = RunMs(StageArgs(1, trace), &c1);
+    const double many = RunMs(StageArgs(1 + kFrames, trace), &cN);
     if (one < 0 || many < 0) {
       state.SkipWithError("the sample stage did not run");
       return;
     }
     startup = std::min(startup, one);
     perFrame = std::min(perFrame, (many - one) * 1000.0 / kFrames);
+    // Each run's best separately: a difference of two noisy runs can come out too small.
+    cpuOne = std::min(cpuOne, c1);
+    cpuMany = std::min(cpuMany, cN);
   }
   state.counters["startup_ms"] = startup;
   state.counters["us_per_frame"] = perFrame;
   state.counters["x_realtime"] = perFrame > 0 ? kFrameBudgetUs / perFrame : 0;
+  state.counters["cpu_startup_ms"] = cpuOne;
+  state.counters["cpu_us_per_frame"] = std::max(0.0, (cpuMany - cpuOne) * 1000.0 / kFrames);
 }
 
 void BM_SampleStage(benchmark::State& state) { SampleStage(state, false); }
 void BM_SampleStageTraced(benchmark::State& state) { SampleStage(state, true); }
 
 void BM_TitleStartup(benchmark::State& state) {
-  double best = 1e300;
+  double best = 1e300, bestCpu = 1e300;
   for (auto _ : state) {
-    const double ms = RunMs({"--headless", "--frames", "1", M4_SAMPLE_DIR});
+    double cpu = 0;
+    const double ms = RunMs({"--headless", "--frames", "1", M4_SAMPLE_DIR}, &cpu);
     if (ms < 0) {
       state.SkipWithError("the sample's title did not start");
       return;
     }
     best = std::min(best, ms);
+    bestCpu = std::min(bestCpu, cpu);
   }
   state.counters["startup_ms"] = best;
+  state.counters["cpu_startup_ms"] = bestCpu;
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// New game, walk right onto the first stage, confirm it; then idle.
+// New game in the first slot, two cells right onto the first stage, open its
+// box, up onto "enter" and confirm; then idle.
 constexpr const char* kToStageScript =
-    "40:0\n1:0x10\n40:0\n1:0x10\n40:0\n8:0x2\n30:0\n1:0x10\n20:0\n1:0x10\n300:0\n";
+    "40:0\n1:0x10\n30:0\n1:0x10\n60:0\n1:0x2\n12:0\n1:0x2\n32:0\n1:0x10\n20:0\n1:0x4\n10:0\n1:0x10\n300:0\n";
 constexpr int kSearchFrames = 600;
 
 double RunMs(std::vector<std::string> args) {
@@ -56,9 +57,9 @@ double ReadFolderMs(const fs::path& dir) {
 }
 
 // The whole-run frame at which the first stage frame ends, or 0.
-long long FirstStageFrame(const fs::path& script, const fs::path& trace) {
+long long FirstStageFrame(const fs::path& script, const fs::path& trace, const fs::path& game) {
   if (RunMs({"--headless", "--input", script.string(), "--frames", std::to_string(kSearchFrames), "--trace-out",
-             trace.string(), M4_SAMPLE_DIR}) < 0)
+             trace.string(), game.string()}) < 0)
     return 0;
   std::ifstream in(trace);
   std::string line;
@@ -72,11 +73,15 @@ void BM_TitleAndFirstStage(benchmark::State& state) {
   fs::create_directories(work);
   const fs::path script = work / "to_stage.txt";
   std::ofstream(script) << kToStageScript;
-  const long long stageFrame = FirstStageFrame(script, work / "trace.jsonl");
+  // A copy: a new game may leave saves behind, and the build's sample stays as built.
+  const fs::path game = work / "game";
+  fs::remove_all(game);
+  fs::copy(M4_SAMPLE_DIR, game, fs::copy_options::recursive);
+  const long long stageFrame = FirstStageFrame(script, work / "trace.jsonl", game);
   double title = 1e300, toStage = 1e300, read = 1e300;
   for (auto _ : state) {
-    read = std::min(read, ReadFolderMs(M4_SAMPLE_DIR));
-    const double first = RunMs({"--headless", "--input", script.string(), "--frames", "1", M4_SAMPLE_DIR});
+    read = std::min(read, ReadFolderMs(game));
+    const double first = RunMs({"--headless", "--input", script.string(), "--frames", "1", game.string()});
     if (first < 0) {
       state.SkipWithError("the sample's title did not start");
       return;
@@ -84,7 +89,7 @@ void BM_TitleAndFirstStage(benchmark::State& state) {
     title = std::min(title, first);
     if (stageFrame == 0) continue;
     const double whole =
-        RunMs({"--headless", "--input", script.string(), "--frames", std::to_string(stageFrame), M4_SAMPLE_DIR});
+        RunMs({"--headless", "--input", script.string(), "--frames", std::to_string(stageFrame), game.string()});
     if (whole >= 0) toStage = std::min(toStage, whole - first);
   }
   state.counters["title_ms"] = title;

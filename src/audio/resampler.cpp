@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <numbers>
 
 namespace m4::audio {
@@ -13,6 +14,8 @@ constexpr int kZeroCrossings = 16;
 // Table steps per input frame; values between are interpolated linearly.
 constexpr int kTableSteps = 128;
 constexpr int kPullChunk = 1024;
+// The most positions kept with their weights (each 2 * half width floats).
+constexpr std::int64_t kMaxPhases = 4096;
 
 double BlackmanHarris(double t) {  // t in [-1, 1]
   const double a = std::numbers::pi * (t + 1.0);
@@ -33,6 +36,17 @@ cResampler::cResampler(int srcRate, int dstRate) : m_src(std::max(srcRate, 1)), 
     const double arg = std::numbers::pi * m_cutoff * x;
     const double sinc = x == 0 ? 1.0 : std::sin(arg) / arg;
     m_table[i] = static_cast<float>(m_cutoff * sinc * BlackmanHarris(x / m_halfWidth));
+  }
+  m_phaseStep = std::gcd(m_src, m_dst);
+  const std::int64_t phases = m_dst / m_phaseStep;
+  if (m_src != m_dst && phases <= kMaxPhases) {
+    const int taps = 2 * m_halfWidth;
+    m_bank.resize(static_cast<size_t>(phases) * static_cast<size_t>(taps));
+    for (std::int64_t p = 0; p < phases; ++p) {
+      const double t = static_cast<double>(p * m_phaseStep) / m_dst;
+      for (int j = 0; j < taps; ++j)
+        m_bank[static_cast<size_t>(p * taps + j)] = Kernel(static_cast<double>(j - m_halfWidth + 1) - t);
+    }
   }
   Reset();
 }
@@ -93,11 +107,22 @@ int cResampler::Render(float* out, int frames, const Pull& pull) {
     float l = 0.0f, r = 0.0f;
     const std::int64_t first = m_pos - m_halfWidth + 1, last = m_pos + m_halfWidth;
     const std::int64_t held = m_base + static_cast<std::int64_t>(m_in.size() / 2);
-    for (std::int64_t k = std::max(first, m_base); k <= last && k < held; ++k) {
-      const float w = Kernel(static_cast<double>(k - m_pos) - t);
-      const float* s = &m_in[static_cast<size_t>(k - m_base) * 2];
-      l += s[0] * w;
-      r += s[1] * w;
+    const std::int64_t from = std::max(first, m_base), to = std::min(last + 1, held);
+    if (!m_bank.empty()) {
+      // The same weights as below, looked up: the sums come out bit for bit alike.
+      const float* w = &m_bank[static_cast<size_t>(m_frac / m_phaseStep) * static_cast<size_t>(2 * m_halfWidth)];
+      const float* s = &m_in[static_cast<size_t>(from - m_base) * 2];
+      for (std::int64_t k = from; k < to; ++k, s += 2) {
+        l += s[0] * w[k - first];
+        r += s[1] * w[k - first];
+      }
+    } else {
+      for (std::int64_t k = from; k < to; ++k) {
+        const float w = Kernel(static_cast<double>(k - m_pos) - t);
+        const float* s = &m_in[static_cast<size_t>(k - m_base) * 2];
+        l += s[0] * w;
+        r += s[1] * w;
+      }
     }
     out[done * 2] = l;
     out[done * 2 + 1] = r;
@@ -118,6 +143,13 @@ int cResampler::Render(float* out, int frames, const Pull& pull) {
 std::vector<float> ResampleClip(const float* stereo, std::size_t frames, int srcRate, int dstRate) {
   if (srcRate == dstRate) return std::vector<float>(stereo, stereo + frames * 2);
   cResampler r(srcRate, dstRate);
+  return ResampleClip(r, stereo, frames);
+}
+
+std::vector<float> ResampleClip(cResampler& r, const float* stereo, std::size_t frames) {
+  const int srcRate = r.SrcRate(), dstRate = r.DstRate();
+  if (srcRate == dstRate) return std::vector<float>(stereo, stereo + frames * 2);
+  r.Reset();
   std::size_t given = 0;
   const cResampler::Pull pull = [&](float* buf, int n) {
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), frames - given);

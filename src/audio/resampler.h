@@ -33,6 +33,11 @@ class cResampler {
   int m_halfWidth;  // input frames on each side of the output position
   double m_cutoff;  // in cycles per input frame, times two
   std::vector<float> m_table;
+  // The kernel's weights for every position between two input frames that the
+  // two rates can give (dst / gcd of them), 2 * m_halfWidth per position; empty
+  // when there would be too many, and then each weight comes from the table.
+  std::vector<float> m_bank;
+  std::int64_t m_phaseStep = 1;  // m_frac of one position to the next
   // The input held: frames m_base .. m_base + size / 2 - 1 (before the stream: zeros).
   std::vector<float> m_in;
   std::int64_t m_base = 0;
@@ -44,5 +49,7 @@ class cResampler {
 
 // A whole clip at once: `frames` stereo frames at `srcRate` to `dstRate`.
 std::vector<float> ResampleClip(const float* stereo, std::size_t frames, int srcRate, int dstRate);
+// The same through `r` (reset first), whose filter serves many clips of its rates.
+std::vector<float> ResampleClip(cResampler& r, const float* stereo, std::size_t frames);
 
 }  // namespace m4::audio

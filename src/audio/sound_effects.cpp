@@ -85,7 +85,10 @@ bool cSoundEffects::CreateSoundSlot(int slot, const std::string& path, int count
   }
   const std::vector<float> stereo = WavToStereo(wav);
   auto pcm = std::make_shared<cPcm>();
-  pcm->stereo = ResampleClip(stereo.data(), stereo.size() / 2, wav.rate, m_mixer->Rate());
+  const int rate = std::max(wav.rate, 1), mixRate = std::max(m_mixer->Rate(), 1);
+  if (!m_clipResampler || m_clipResampler->SrcRate() != rate || m_clipResampler->DstRate() != mixRate)
+    m_clipResampler = std::make_unique<cResampler>(rate, mixRate);
+  pcm->stereo = ResampleClip(*m_clipResampler, stereo.data(), stereo.size() / 2);
   s.pcm = std::move(pcm);
   s.name = path;
   s.attenuation.assign(static_cast<std::size_t>(count), kFullVolume);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/resampler.h"
 
 namespace m4::audio {
 
@@ -76,6 +77,8 @@ class cSoundEffects {
   cEnv m_env;
   std::vector<cSoundSlot> m_slots;
   std::vector<cSoundRequest> m_table;
+  // The filter of the last clip's rates: the project's clips mostly share one rate.
+  std::unique_ptr<cResampler> m_clipResampler;
 };
 
 }  // namespace m4::audio

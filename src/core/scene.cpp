@@ -1,14 +1,27 @@
 #include "core/scene.h"
 
 #include "core/scene_manager.h"
+#include <algorithm>
+
 #include "gfx/blit.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 
 namespace m4::core {
 
 namespace {
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
+constexpr std::uint32_t kFadeColour = 0x000000;  // scenes fade from and to black
 }  // namespace
+
+bool SceneFadeStep(int& count, int length, bool out) {
+  length = std::max(1, length);
+  if (!gfx::DDIsInitialised()) return ++count >= length;
+  if (count++ == 0) gfx::DDResetFades();  // a fade another scene left half-way starts at rest
+  const double step = length > 1 ? 90.0 / (length - 1) : 90.0;
+  const bool finish = length == 1;
+  return out ? gfx::DDFadeOut(0, 255, kFadeColour, step, finish) : gfx::DDFadeIn(0, 255, kFadeColour, step, finish);
+}
 
 cPhasedScene::cPhasedScene(cSceneManager& manager, int ownKind) : cScene(manager), m_nOwnKind(ownKind) {
   SetPhases({});
@@ -31,27 +44,25 @@ void cPhasedScene::Frame() {
 }
 
 void cPhasedScene::FadeIn() {
-  const int length = m_manager.m_nFadeLength > 0 ? m_manager.m_nFadeLength : 1;
-  ++m_nFadeCount;
-  m_nBrightness = m_nFadeCount >= length ? 256 : m_nFadeCount * 256 / length;
+  const int length = std::max(1, m_manager.m_nFadeLength);
+  m_nBrightness = std::min(256, (m_nFadeCount + 1) * 256 / length);
   Draw();
-  if (m_nFadeCount >= length) {
-    m_nFadeCount = 0;
-    m_nPhase = 1;
-  }
+  if (!SceneFadeStep(m_nFadeCount, length, false)) return;
+  m_nFadeCount = 0;
+  m_nPhase = 1;
 }
 
 void cPhasedScene::FadeOut() {
-  const int length = m_manager.m_nFadeLength > 0 ? m_manager.m_nFadeLength : 1;
-  ++m_nFadeCount;
-  m_nBrightness = m_nFadeCount >= length ? 0 : 256 - m_nFadeCount * 256 / length;
+  const int length = std::max(1, m_manager.m_nFadeLength);
+  m_nBrightness = std::max(0, 256 - (m_nFadeCount + 1) * 256 / length);
   Draw();
-  if (m_nFadeCount >= length) {
-    m_nFadeCount = 0;
-    if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, kFadeClearColour);
-    m_manager.m_nCurrentKind = m_manager.m_nReturnKind;
-    m_manager.m_nPreviousKind = m_nOwnKind;
-  }
+  if (!SceneFadeStep(m_nFadeCount, length, true)) return;
+  m_nFadeCount = 0;
+  if (gfx::DDSURFACEDATA* back = gfx::DDBackBuffer()) gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, kFadeClearColour);
+  // An 8-bit display faded through its palette: the next scene shows the palette as it is.
+  gfx::DDSetHardwareEntries(0, 256);
+  m_manager.m_nCurrentKind = m_manager.m_nReturnKind;
+  m_manager.m_nPreviousKind = m_nOwnKind;
 }
 
 void cPhasedScene::LeaveTo(int kind) {

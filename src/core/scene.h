@@ -26,6 +26,13 @@ enum eSceneKind : int {
   SCENE_KINDS = 6,
 };
 
+// One frame of a scene fade through the display's palette fade, from or to
+// black, over `length` frames (ten frames of ten degrees at the usual length of
+// 10); true on its last frame. `count` counts the frames of this fade (0 before
+// its first; the caller sets it back to 0 when the fade is over). Without a
+// display the fade is only counted.
+bool SceneFadeStep(int& count, int length, bool out);
+
 class cScene {
  public:
   explicit cScene(cSceneManager& manager) : m_manager(manager) {}
@@ -45,8 +52,9 @@ class cPhasedScene : public cScene {
  public:
   cPhasedScene(cSceneManager& manager, int ownKind);
   void Frame() override;
-  // Fade phases counted in frames over the manager's fade length. The brightness
-  // (0..256) is what the drawing uses until the palette fades take over.
+  // Fade phases over the manager's fade length through the display's palette
+  // fade. The brightness (0..256) follows the same frames, for scenes that draw
+  // it themselves.
   void FadeIn() override;
   void FadeOut() override;
 

@@ -34,10 +34,13 @@ std::uint8_t NearestPaletteIndex(std::uint32_t rgb) {
 }
 
 std::uint32_t StoredPalColor(const DDSURFACEDATA* pSD, std::uint32_t dwPalNum) {
+  return StoredPalColorOf(pSD->lpPixels->format, dwPalNum);
+}
+
+std::uint32_t StoredPalColorOf(ePixFmt f, std::uint32_t dwPalNum) {
   const cGfxState& g = G();
-  const ePixFmt f = pSD->lpPixels->format;
   if (f == ePixFmt::kIndex8) return dwPalNum & 255;
-  if (g.bD3D && dwPalNum == 0) return ClearValue(pSD);
+  if (g.bD3D && dwPalNum == 0) return ClearValueOf(f);
   const cPaletteEntry& e = g.palette[dwPalNum & 255];
   return Quantise(f, 0xFF000000u | (std::uint32_t{e.r} << 16) | (e.g << 8) | e.b);
 }
@@ -61,12 +64,19 @@ void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha) {
     return;
   }
   const std::uint32_t key = g.transmitArgb & 0xFFFFFF;
+  const bool plain = p.format == ePixFmt::kXrgb8888;  // stored as read, nothing to quantise
   for (int y = 0; y < bmp.height; ++y) {
     std::uint32_t* row = p.Row32(y);
-    for (int x = 0; x < bmp.width; ++x) {
-      const std::uint32_t c = bmp.At(x, y);
-      row[x] = Quantise(p.format, (keyToAlpha && c == key ? 0u : 0xFF000000u) | c);
+    const std::uint32_t* in = bmp.pixels.data() + static_cast<size_t>(y) * bmp.width;
+    if (plain) {
+      // The common case in a loop the compiler can vectorise.
+      if (keyToAlpha)
+        for (int x = 0; x < bmp.width; ++x) row[x] = (in[x] == key ? 0u : 0xFF000000u) | in[x];
+      else
+        for (int x = 0; x < bmp.width; ++x) row[x] = 0xFF000000u | in[x];
+      continue;
     }
+    for (int x = 0; x < bmp.width; ++x) row[x] = Quantise(p.format, (keyToAlpha && in[x] == key ? 0u : 0xFF000000u) | in[x]);
   }
 }
 

@@ -175,7 +175,7 @@ void DrawLens(DDSURFACEDATA* back, const cSprite& sp, int x, int y, const cEffec
       if (d2 > R2) continue;
       const double den = std::sqrt(s * s + R2 - d2);
       const double k = den > 1e-9 ? s / den : 0.0;
-      const long tx = std::lround(cx + dx * k), ty = std::lround(cy + dy * k);
+      const long tx = RoundHalfAway(cx + dx * k), ty = RoundHalfAway(cy + dy * k);
       if (tx < 0 || ty < 0 || tx >= sp.w || ty >= sp.h) continue;
       PutPixel(o, xx, yy, PixelAt(in, static_cast<int>(tx), static_cast<int>(ty)));
     }
@@ -191,15 +191,16 @@ void Blend(DDSURFACEDATA* back, const cSprite& sp, int x, int y, Mix mix) {
   if (s.Indexed() != d.Indexed()) return;
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
   const int x1 = std::min(sp.w, std::min(back->nWidth, d.width) - x), y1 = std::min(sp.h, std::min(back->nHeight, d.height) - y);
+  const cKeyTest isKey(sp.sd);
   for (int yy = y0; yy < y1; ++yy)
     for (int xx = x0; xx < x1; ++xx) {
       const std::uint32_t v = PixelAt(s, xx, yy);
-      if (IsKeyPixel(sp.sd, v)) continue;
+      if (isKey(v)) continue;
       PutPixel(d, x + xx, y + yy, mix(v, PixelAt(d, x + xx, y + yy)));
     }
 }
 
-void DrawColour(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int level, int pal) {
+void DrawColour(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int level, int pal, cColourMap& colours) {
   const bool d3d = G().bD3D;
   const int keep = (d3d ? kKeepD3D : kKeepDD)[static_cast<size_t>(std::clamp(level, 1, kColourLevels) - 1)];
   const cPaletteEntry& pe = G().palette[static_cast<size_t>(std::clamp(pal, 0, 255))];
@@ -210,7 +211,6 @@ void DrawColour(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int level,
     const int b = (rgb & 255) * keep / 255 + cb * (255 - keep) / 255;
     return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
   };
-  cColourMap colours;
   if (back->lpPixels->Indexed()) {
     // Indexed pictures keep to the palette: one entry per entry.
     std::array<std::uint8_t, 256> map{};
@@ -222,11 +222,10 @@ void DrawColour(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int level,
   Blend(back, sp, x, y, [&](std::uint32_t v, std::uint32_t) { return Quantise(f, 0xFF000000u | tint(v)); });
 }
 
-void DrawHalf(DDSURFACEDATA* back, const cSprite& sp, int x, int y) {
+void DrawHalf(DDSURFACEDATA* back, const cSprite& sp, int x, int y, cColourMap& colours) {
   if (back->lpPixels->Indexed()) {
     // 8 bits: the screen level's blend table when there is one, else the nearest entry of the mean.
     const std::uint8_t* table = DDBlendTable();
-    cColourMap colours;
     Blend(back, sp, x, y, [&](std::uint32_t v, std::uint32_t d) -> std::uint32_t {
       if (table) return table[(v & 255) * 256 + (d & 255)];
       const std::uint32_t a = colours.Rgb(back, v), b = colours.Rgb(back, d);
@@ -245,10 +244,9 @@ void DrawHalf(DDSURFACEDATA* back, const cSprite& sp, int x, int y) {
 
 // Sums of red, green, blue and counted pixels over every rectangle of the
 // sprite from its corner: each blurred pixel then costs four lookups.
-void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool transparent) {
+void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool transparent, cColourMap& colours) {
   t = std::max(1, t);
   const cPixels& s = *sp.sd->lpPixels;
-  cColourMap colours;
   const bool indexed = s.Indexed();
   const ePixFmt f = back->lpPixels->format;
   const int W = sp.w, H = sp.h, stride = W + 1;
@@ -257,11 +255,12 @@ void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool 
   };
   thread_local std::vector<cSum> table;  // kept between calls: no allocation per character
   table.assign(static_cast<size_t>(stride) * (H + 1), cSum{});
+  const cKeyTest isKey(sp.sd);
   for (int yy = 0; yy < H; ++yy) {
     cSum run;
     for (int xx = 0; xx < W; ++xx) {
       const std::uint32_t v = PixelAt(s, xx, yy);
-      if (!(transparent && IsKeyPixel(sp.sd, v))) {
+      if (!(transparent && isKey(v))) {
         const std::uint32_t rgb = colours.Rgb(sp.sd, v);
         run.r += (rgb >> 16) & 255, run.g += (rgb >> 8) & 255, run.b += rgb & 255, ++run.n;
       }
@@ -284,7 +283,7 @@ void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool 
     for (int xx = 0; xx < W; ++xx) {
       const int tx = x + xx;
       if (tx < 0 || tx >= back->nWidth || tx >= d.width) continue;
-      if (IsKeyPixel(sp.sd, PixelAt(s, xx, yy))) continue;
+      if (isKey(PixelAt(s, xx, yy))) continue;
       const cSum q = sum(std::max(0, xx - t), std::max(0, yy - t), std::min(W, xx + t), std::min(H, yy + t));
       if (q.n == 0) continue;
       const std::uint32_t mean = (q.r / q.n) << 16 | (q.g / q.n) << 8 | (q.b / q.n);
@@ -345,7 +344,14 @@ bool cCharaEffectRun::Advance() {
   return false;
 }
 
+cCharaEffectScratch::cCharaEffectScratch() = default;
 cCharaEffectScratch::~cCharaEffectScratch() { Release(); }
+
+cColourMap& cCharaEffectScratch::Colours() {
+  if (!m_colours) m_colours = std::make_unique<cColourMap>();
+  m_colours->FollowPalette();
+  return *m_colours;
+}
 
 void cCharaEffectScratch::Release() {
   for (DDSURFACEDATA& sd : m_sd) DDReleaseSurface(&sd);
@@ -420,10 +426,10 @@ void DrawCharaEffect(const cCharaEffectRun& e, DDSURFACEDATA* back, const cSprit
       break;
     }
     case CFX_LENS: DrawLens(back, sp, x, y, e.def, v, g, scratch); break;
-    case CFX_COLOUR: DrawColour(back, sp, x, y, iv, P(e.def, 4)); break;
-    case CFX_HALF: DrawHalf(back, sp, x, y); break;
+    case CFX_COLOUR: DrawColour(back, sp, x, y, iv, P(e.def, 4), scratch.Colours()); break;
+    case CFX_HALF: DrawHalf(back, sp, x, y, scratch.Colours()); break;
     case CFX_MOSAIC: MosaicInto(back, x, y, sp.sd, 0, 0, sp.w, sp.h, std::max(1, iv) * g, true); break;
-    case CFX_BLUR: DrawBlur(back, sp, x, y, std::max(1, iv) * g, s.transparent); break;
+    case CFX_BLUR: DrawBlur(back, sp, x, y, std::max(1, iv) * g, s.transparent, scratch.Colours()); break;
     default: break;
   }
 }

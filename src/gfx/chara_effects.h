@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Character effects: one character's sprite drawn burst, split, waved,
 // blinking, turned, in a disc, grown, through a lens, tinted, half
 // transparent, as a mosaic or blurred, in place of its plain blit.
@@ -62,9 +63,13 @@ struct cSpriteDraw {
 };
 
 // Scratch surfaces of the character effects, made on first use.
+namespace detail {
+class cColourMap;
+}
+
 class cCharaEffectScratch {
  public:
-  cCharaEffectScratch() = default;
+  cCharaEffectScratch();
   cCharaEffectScratch(const cCharaEffectScratch&) = delete;
   cCharaEffectScratch& operator=(const cCharaEffectScratch&) = delete;
   ~cCharaEffectScratch();
@@ -73,9 +78,12 @@ class cCharaEffectScratch {
   void Release();
 
   enum : int { kSprite = 0, kLensIn = 1, kLensOut = 2, kRotate = 3, kSlots = 4 };
+  // Nearest palette entries found for the colour effects, kept across characters.
+  detail::cColourMap& Colours();
 
  private:
   DDSURFACEDATA m_sd[kSlots];
+  std::unique_ptr<detail::cColourMap> m_colours;
 };
 
 // Draws the character with its effect (or plainly for none) onto `back`.

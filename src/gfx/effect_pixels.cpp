@@ -8,12 +8,18 @@
 
 namespace m4::gfx::detail {
 
-bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value) {
-  if (!src->bColorKey && !G().bD3D) return false;
+bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value) { return cKeyTest(src)(value); }
+
+cKeyTest::cKeyTest(const DDSURFACEDATA* src) {
+  if (!src->bColorKey && !G().bD3D) return;
   const cPixels& p = *src->lpPixels;
-  if (p.Indexed()) return value == (src->dwColorKey & 255);
-  if (G().bD3D) return (value >> 24) == 0;
-  return (value & 0xFFFFFF) == (UnpackDisplay(p.format, src->dwColorKey) & 0xFFFFFF);
+  if (p.Indexed()) {
+    m_kind = kIndex, m_key = src->dwColorKey & 255;
+  } else if (G().bD3D) {
+    m_kind = kAlpha;
+  } else {
+    m_kind = kRgb, m_key = UnpackDisplay(p.format, src->dwColorKey) & 0xFFFFFF;
+  }
 }
 
 void CopyRect(DDSURFACEDATA* dst, int dx, int dy, const DDSURFACEDATA* src, int sx, int sy, int w, int h, bool keyed) {
@@ -32,6 +38,8 @@ void CopyRect(DDSURFACEDATA* dst, int dx, int dy, const DDSURFACEDATA* src, int 
   h = std::min({h, dst->nHeight - dy, d.height - dy});
   if (w <= 0 || h <= 0) return;
   const bool useKey = keyed && (src->bColorKey || G().bD3D);
+  const cKeyTest isKey(src);
+  const std::uint32_t opaque = G().bD3D ? 0 : 0xFF000000u;
   for (int y = 0; y < h; ++y) {
     if (d.Indexed()) {
       const std::uint8_t* sp = s.Row8(sy + y) + sx;
@@ -52,8 +60,8 @@ void CopyRect(DDSURFACEDATA* dst, int dx, int dy, const DDSURFACEDATA* src, int 
       continue;
     }
     for (int x = 0; x < w; ++x) {
-      if (useKey && IsKeyPixel(src, sp[x])) continue;
-      dp[x] = ConvertPixel(s.format, d.format, sp[x] | (G().bD3D ? 0 : 0xFF000000u));
+      if (useKey && isKey(sp[x])) continue;
+      dp[x] = ConvertPixel(s.format, d.format, sp[x] | opaque);
     }
   }
 }
@@ -72,12 +80,19 @@ std::uint32_t cColourMap::Rgb(const DDSURFACEDATA* s, std::uint32_t value) const
   return (std::uint32_t{e.r} << 16) | (std::uint32_t{e.g} << 8) | e.b;
 }
 
+void cColourMap::FollowPalette() {
+  if (!m_bFilled) return;
+  const cPalette& now = G().palette;
+  if (std::memcmp(now.data(), m_palette.data(), sizeof(cPaletteEntry) * now.size()) != 0) m_bFilled = false;
+}
+
 std::uint32_t cColourMap::Store(const DDSURFACEDATA* d, std::uint32_t rgb) {
   const cPixels& p = *d->lpPixels;
   if (!p.Indexed()) return Quantise(p.format, 0xFF000000u | (rgb & 0xFFFFFF));
   rgb &= 0xFFFFFF;
   if (!m_bFilled) {
     m_nearest.fill(kEmpty);
+    m_palette = G().palette;
     m_bFilled = true;
   }
   const std::uint32_t slot = ((rgb >> 12) & 0xF00) | ((rgb >> 8) & 0xF0) | ((rgb >> 4) & 0xF);

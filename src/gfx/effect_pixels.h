@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <array>
 
+#include "gfx/blit.h"
 #include "gfx/surface.h"
 
 namespace m4::gfx::detail {
@@ -19,6 +20,35 @@ void FillPal(DDSURFACEDATA* dst, int x, int y, int w, int h, int pal);
 // The source pixel is transparent for a keyed blit of this personality.
 bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value);
 
+// IsKeyPixel with the surface and personality looked at once, for pixel loops.
+class cKeyTest {
+ public:
+  explicit cKeyTest(const DDSURFACEDATA* src);
+  bool operator()(std::uint32_t value) const {
+    switch (m_kind) {
+      case kNone: return false;
+      case kAlpha: return (value >> 24) == 0;
+      case kIndex: return value == m_key;
+      default: return (value & 0xFFFFFF) == m_key;
+    }
+  }
+
+ private:
+  enum eKind : std::uint8_t { kNone, kIndex, kAlpha, kRgb };
+  eKind m_kind = kNone;
+  std::uint32_t m_key = 0;
+};
+
+// std::lround (halves away from zero) without the library call, for pixel loops;
+// the same result for every value a surface coordinate can take.
+inline long RoundHalfAway(double v) {
+  long i = static_cast<long>(v);  // toward zero
+  const double frac = v - static_cast<double>(i);  // exact: |v - i| < 1
+  if (frac >= 0.5) ++i;
+  else if (frac <= -0.5) --i;
+  return i;
+}
+
 // Colours of indexed pixels through the logical palette, and back to the
 // nearest entry (remembered in a small direct-mapped table, since effects ask
 // for the same colours often).
@@ -26,11 +56,15 @@ class cColourMap {
  public:
   std::uint32_t Rgb(const DDSURFACEDATA* s, std::uint32_t value) const;  // 0x00RRGGBB
   std::uint32_t Store(const DDSURFACEDATA* d, std::uint32_t rgb);        // a pixel value of d
+  // A map kept from one drawing to the next forgets its colours when the
+  // palette has changed since (palette animation changes it between frames).
+  void FollowPalette();
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   std::array<std::uint32_t, 4096> m_nearest;  // rgb << 8 | index, or kEmpty
   bool m_bFilled = false;
+  cPalette m_palette{};  // the palette the remembered colours were found in
 };
 
 }  // namespace m4::gfx::detail

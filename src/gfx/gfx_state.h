@@ -88,12 +88,16 @@ void ResetState();
 
 // Helpers shared by the sources.
 bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt);
+// The same with every pixel set to the stored value `fill` (one pass, not two).
+bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uint32_t fill);
 void FreePixels(DDSURFACEDATA* pSD);
 // Clear value of a surface: palette number 0 under Direct3D (the key colour with
 // alpha 0); index 0 / colour 0 under DirectDraw.
 std::uint32_t ClearValue(const DDSURFACEDATA* pSD);
+std::uint32_t ClearValueOf(ePixFmt f);
 // Stored word of a palette number in a surface's format.
 std::uint32_t StoredPalColor(const DDSURFACEDATA* pSD, std::uint32_t dwPalNum);
+std::uint32_t StoredPalColorOf(ePixFmt f, std::uint32_t dwPalNum);
 void FillStored(DDSURFACEDATA* pSD, int x, int y, int w, int h, std::uint32_t stored);
 bool IsRenderTarget(const DDSURFACEDATA* pSD);
 bool IsSystemMemory(const DDSURFACEDATA* pSD);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gfx/blit_kernels.h"
 #include "gfx/gfx_state.h"
@@ -24,6 +27,40 @@ inline std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
   const std::uint32_t ag = (((p >> 8) & 0x00FF00FFu) * (256 - w) + ((q >> 8) & 0x00FF00FFu) * w) >> 8;
   return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
 }
+
+#if defined(__SSE2__)
+// Lerp(Lerp(p[0], p[1], wx), Lerp(p[pitch], p[pitch + 1], wx), wy), the same
+// bits, with the channels of all four texels in two registers: every product
+// and sum stays below 65536, as in Lerp's fields.
+// The weight pairs as lanes: four of 256 - w, then four of w.
+struct alignas(16) cWeightLanes {
+  std::uint16_t lane[256][8];
+};
+constexpr cWeightLanes MakeWeightLanes() {
+  cWeightLanes t{};
+  for (int w = 0; w < 256; ++w)
+    for (int i = 0; i < 8; ++i) t.lane[w][i] = static_cast<std::uint16_t>(i < 4 ? 256 - w : w);
+  return t;
+}
+constexpr cWeightLanes kWeightLanes = MakeWeightLanes();
+
+inline std::uint32_t Bilerp(const std::uint32_t* p, std::size_t pitch, std::uint32_t wx, std::uint32_t wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  const __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)), zero);
+  const __m128i wh = _mm_load_si128(reinterpret_cast<const __m128i*>(kWeightLanes.lane[wx]));
+  const __m128i wv = _mm_load_si128(reinterpret_cast<const __m128i*>(kWeightLanes.lane[wy]));
+  const __m128i mt = _mm_mullo_epi16(top, wh), mb = _mm_mullo_epi16(bot, wh);
+  const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(mt, mb), _mm_unpackhi_epi64(mt, mb)), 8);
+  const __m128i m = _mm_mullo_epi16(h, wv);
+  const __m128i v = _mm_srli_epi16(_mm_add_epi16(m, _mm_unpackhi_epi64(m, m)), 8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#else
+inline std::uint32_t Bilerp(const std::uint32_t* p, std::size_t pitch, std::uint32_t wx, std::uint32_t wy) {
+  return Lerp(Lerp(p[0], p[1], wx), Lerp(p[pitch], p[pitch + 1], wx), wy);
+}
+#endif
 
 struct cRect {
   int x0, y0, x1, y1;
@@ -61,6 +98,51 @@ void DrawIndexed(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, i
   }
 }
 
+// The Direct3D personality's bilinear quad between surfaces of one format, the
+// common case of the turning and zooming screen effects: the same result as the
+// general loop below, with the texels inside the rectangle read without the
+// edge rule.
+void DrawBilinearD3D(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
+  cPixels& d = *j.dst->lpPixels;
+  const cPixels& s = *j.src->lpPixels;
+  const std::int64_t dux = ToFixed(j.map.ux), dvx = ToFixed(j.map.vx);
+  const std::size_t pitch = static_cast<std::size_t>(s.width);
+  const std::uint32_t* base = s.Row32(0);
+  // Inside: both texel columns and both texel rows in the rectangle.
+  const std::uint64_t spanX = static_cast<std::uint64_t>(sx1 - 1 - sx0);
+  const std::uint64_t spanY = static_cast<std::uint64_t>(sy1 - 1 - sy0);
+  for (int y = r.y0; y < r.y1; ++y) {
+    std::int64_t u = ToFixed(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0 - 0.5);
+    std::int64_t v = ToFixed(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0 - 0.5);
+    std::uint32_t* row = d.Row32(y);
+    for (int x = r.x0; x < r.x1; ++x, u += dux, v += dvx) {
+      const std::int64_t tx = u >> kFixedShift, ty = v >> kFixedShift;
+      const std::uint32_t wx = static_cast<std::uint32_t>((u >> (kFixedShift - 8)) & 255);
+      const std::uint32_t wy = static_cast<std::uint32_t>((v >> (kFixedShift - 8)) & 255);
+      std::uint32_t c;
+      if (static_cast<std::uint64_t>(tx - sx0) < spanX && static_cast<std::uint64_t>(ty - sy0) < spanY) {
+        const std::uint32_t* p = base + static_cast<std::size_t>(ty) * pitch + static_cast<std::size_t>(tx);
+        c = Bilerp(p, pitch, wx, wy);
+      } else {
+        if (tx < sx0 - 1 || tx >= sx1 || ty < sy0 - 1 || ty >= sy1) continue;
+        const int x0 = std::max(static_cast<int>(tx), sx0), x1 = std::min(static_cast<int>(tx) + 1, sx1 - 1);
+        const int y0 = std::max(static_cast<int>(ty), sy0), y1 = std::min(static_cast<int>(ty) + 1, sy1 - 1);
+        const std::uint32_t* r0 = s.Row32(y0);
+        const std::uint32_t* r1 = s.Row32(y1);
+        c = Lerp(Lerp(r0[x0], r0[x1], wx), Lerp(r1[x0], r1[x1], wx), wy);
+      }
+      const std::uint32_t a = c >> 24;
+      if (a == 0) {
+        if (j.transparent) continue;
+        c |= 0xFF000000u;
+      } else if (a != 255) {
+        c = BlendOver(c, row[x]);
+      }
+      row[x] = c;
+    }
+  }
+}
+
 void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
@@ -77,6 +159,10 @@ void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int s
   // Bilinear reads the texel centres around the point: the point moved back half a texel.
   const double half = bilinear ? 0.5 : 0.0;
   if (bilinear) d.partialAlpha = d3d;
+  if (bilinear && d3d && sf == df && !keyed) {
+    DrawBilinearD3D(j, r, sx0, sy0, sx1, sy1);
+    return;
+  }
   for (int y = r.y0; y < r.y1; ++y) {
     std::int64_t u = fx(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0 - half);
     std::int64_t v = fx(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0 - half);

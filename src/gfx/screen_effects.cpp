@@ -135,7 +135,7 @@ void LensPixels(DDSURFACEDATA* back, const DDSURFACEDATA* work, double cx, doubl
       if (d2 > R2) continue;
       const double den = std::sqrt(s * s + R2 - d2);
       const double k = den > 1e-9 ? s / den : 0.0;
-      const long sx = std::lround(cx + dx * k), sy = std::lround(cy + dy * k);
+      const long sx = RoundHalfAway(cx + dx * k), sy = RoundHalfAway(cy + dy * k);
       if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
       const T v = RowOf<T>(const_cast<cPixels&>(w), static_cast<int>(sy))[sx];
       if constexpr (sizeof(T) == 1)
@@ -177,6 +177,7 @@ void MosaicInto(DDSURFACEDATA* dst, int ox, int oy, const DDSURFACEDATA* src, in
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min({x + w, src->nWidth, s.width}), y1 = std::min({y + h, src->nHeight, s.height});
   cColourMap colours;
+  const cKeyTest isKey(src);
   for (int by = y0; by < y1; by += n) {
     for (int bx = x0; bx < x1; bx += n) {
       const int ex = std::min(bx + n, x1), ey = std::min(by + n, y1);
@@ -184,7 +185,7 @@ void MosaicInto(DDSURFACEDATA* dst, int ox, int oy, const DDSURFACEDATA* src, in
       for (int yy = by; yy < ey; ++yy)
         for (int xx = bx; xx < ex; ++xx) {
           const std::uint32_t v = s.Indexed() ? s.Row8(yy)[xx] : s.Row32(yy)[xx];
-          if (keyed && IsKeyPixel(src, v)) continue;
+          if (keyed && isKey(v)) continue;
           const std::uint32_t rgb = colours.Rgb(src, v);
           sr += (rgb >> 16) & 255, sg += (rgb >> 8) & 255, sb += rgb & 255, ++count;
         }
@@ -200,7 +201,7 @@ void MosaicInto(DDSURFACEDATA* dst, int ox, int oy, const DDSURFACEDATA* src, in
           if (tx < 0 || tx >= dst->nWidth || tx >= d.width) continue;
           if (keyed) {
             const std::uint32_t v = s.Indexed() ? s.Row8(yy)[xx] : s.Row32(yy)[xx];
-            if (IsKeyPixel(src, v)) continue;
+            if (isKey(v)) continue;
           }
           if (d.Indexed())
             d.Row8(ty)[tx] = static_cast<std::uint8_t>(out);

@@ -25,18 +25,19 @@ void ResetState() {
   g_state = cGfxState{};
 }
 
-bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt) {
+bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt) { return AllocPixels(pSD, realW, realH, fmt, 0); }
+
+bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uint32_t fill) {
   FreePixels(pSD);
   auto* px = new cPixels;
   px->width = realW;
   px->height = realH;
   px->format = fmt;
   const size_t n = static_cast<size_t>(realW) * realH;
-  // Fresh vectors: their new elements come zeroed from the allocator.
   if (fmt == ePixFmt::kIndex8)
-    px->index.resize(n);
+    px->index.assign(n, static_cast<std::uint8_t>(fill & 255));
   else
-    px->argb.resize(n);
+    px->argb.assign(n, fill);
   pSD->lpPixels = px;
   pSD->nRealWidth = realW;
   pSD->nRealHeight = realH;
@@ -53,10 +54,12 @@ bool IsSystemMemory(const DDSURFACEDATA* pSD) {
   return pSD->lpDT ? pSD->lpDT->nMemType == DTMEMORYTYPE_SYSTEM : pSD->nMemType == 1;
 }
 
-std::uint32_t ClearValue(const DDSURFACEDATA* pSD) {
+std::uint32_t ClearValue(const DDSURFACEDATA* pSD) { return ClearValueOf(pSD->lpPixels->format); }
+
+std::uint32_t ClearValueOf(ePixFmt f) {
   const cGfxState& g = G();
-  if (g.bD3D) return Quantise(pSD->lpPixels->format, g.transmitRGB);  // alpha 0: transparent
-  return StoredPalColor(pSD, 0);
+  if (g.bD3D) return Quantise(f, g.transmitRGB);  // alpha 0: transparent
+  return StoredPalColorOf(f, 0);
 }
 
 void FillStored(DDSURFACEDATA* pSD, int x, int y, int w, int h, std::uint32_t stored) {
@@ -165,14 +168,14 @@ void MakeBackEndSurface(DDSURFACEDATA& sd, const char* name, int w, int h, ePixF
   sd.szName = name;
   sd.nWidth = w;
   sd.nHeight = h;
-  AllocPixels(&sd, w, h, fmt);
+  // Direct3D surfaces start transparent.
+  AllocPixels(&sd, w, h, fmt, g.bD3D ? ClearValueOf(fmt) : 0);
   if (g.bD3D) {
     sd.lpDT = new DTDATA;
     sd.lpDT->nTexNo = ++g.nTextureCounter;
     sd.lpDT->bRenderTarget = d3dRenderTarget;
     sd.lpDT->bColorKey = 1;
     sd.bColorKey = 1;
-    FillStored(&sd, 0, 0, w, h, ClearValue(&sd));
   }
 }
 
@@ -326,8 +329,7 @@ bool CreateBlank(DDSURFACEDATA* pSD, int nWidth, int nHeight, bool bColorKey, in
     pSD->szName = "OffScreen";
     pSD->nMemType = nDDMemory;
     if (nDDMemory == 0 && !TakeVideoMemory(BytesOf(nWidth, nHeight, g.surfaceFmt))) pSD->nMemType = 1;
-    AllocPixels(pSD, nWidth, nHeight, g.surfaceFmt);
-    FillStored(pSD, 0, 0, nWidth, nHeight, StoredPalColor(pSD, 0));
+    AllocPixels(pSD, nWidth, nHeight, g.surfaceFmt, StoredPalColorOf(g.surfaceFmt, 0));
     return true;
   }
   pSD->szName = "OffScreen";
@@ -343,8 +345,7 @@ bool CreateBlank(DDSURFACEDATA* pSD, int nWidth, int nHeight, bool bColorKey, in
   }
   dt->bRenderTarget = dt->nMemType != DTMEMORYTYPE_SYSTEM;
   pSD->lpDT = dt;
-  AllocPixels(pSD, w, h, g.surfaceFmt);
-  FillStored(pSD, 0, 0, w, h, ClearValue(pSD));
+  AllocPixels(pSD, w, h, g.surfaceFmt, ClearValueOf(g.surfaceFmt));
   g.liveTextures.push_back(pSD);
   return true;
 }

@@ -34,7 +34,7 @@ int GetWord(const data::cPlayStatus& p, int word) { return p.m_aRaw[2 * word] | 
 }  // namespace
 
 int SaveSlotCount(const cScreenContext& ctx) {
-  return std::clamp(ctx.Field(data::SYS_STORY_SAVE_SLOTS), 0, kMaxSaveSlots);
+  return ctx.Field(data::SYS_STORY_SAVE_SLOTS) != 0 ? kStorySaveSlots : 0;
 }
 
 std::filesystem::path StoryPath(int slot) { return data::ProjectFile(data::StorySavePath(slot + 1)); }

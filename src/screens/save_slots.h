@@ -25,10 +25,12 @@ struct cSaveSlot {
 };
 
 inline constexpr int kSlotListRows = 10;
-// The most story slots a project may have (two digits in the file name).
-inline constexpr int kMaxSaveSlots = 99;
 
-// The project's slot count (System.dat field 12), bounded to 0..99.
+// How many slots a project with save slots offers: two pages of the list.
+inline constexpr int kStorySaveSlots = 20;
+static_assert(kStorySaveSlots <= 99, "slot files are numbered with two digits");
+// The project's slot count: System.dat field 12 only says whether story mode
+// uses slots (0 starts a new game at once), so any other value gives the fixed count.
 int SaveSlotCount(const cScreenContext& ctx);
 std::filesystem::path StoryPath(int slot);  // slot 0-based
 std::vector<cSaveSlot> ReadSlotList(const cScreenContext& ctx);

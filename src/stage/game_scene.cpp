@@ -23,7 +23,6 @@ namespace m4::stage {
 
 namespace {
 constexpr int kConfirmSound = 1;  // the system sound of a confirmed choice
-constexpr std::uint32_t kFadeColour = 0x000000;  // scenes fade from and to black
 constexpr size_t kTextStage = 1;  // system text "ステージ"
 constexpr const char* kReplayCaption = "REPLAY";
 }  // namespace
@@ -167,14 +166,7 @@ void cGameScene::Begin() {
 // One frame of a scene fade; true on its last. The fade takes as many frames
 // as the scene manager's fade length: ten frames of ten degrees at the usual
 // length of 10. Without a display the fade is only counted.
-bool cGameScene::FadeStep(bool out) {
-  const int length = std::max(1, m_manager.m_nFadeLength);
-  if (!gfx::DDIsInitialised()) return ++m_nFadeCount >= length;
-  if (m_nFadeCount++ == 0) gfx::DDResetFades();  // a fade another scene left half-way starts at rest
-  const double step = length > 1 ? 90.0 / (length - 1) : 90.0;
-  const bool finish = length == 1;
-  return out ? gfx::DDFadeOut(0, 255, kFadeColour, step, finish) : gfx::DDFadeIn(0, 255, kFadeColour, step, finish);
-}
+bool cGameScene::FadeStep(bool out) { return core::SceneFadeStep(m_nFadeCount, m_manager.m_nFadeLength, out); }
 
 // The scene fades: the stage picture drawn, then darkened by the fade of the
 // display (ten frames of ten degrees each at the usual fade length).

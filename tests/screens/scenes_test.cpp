@@ -30,7 +30,7 @@ struct ScreensTest : ::testing::Test {
     data::InitPaths(dir.path(), dir.path());
     for (auto& e : system.m_TitleMenu) e.m_nShown = 1;
     for (auto& e : system.m_MapMenu) e.m_nShown = 1;
-    system.SetField(data::SYS_STORY_SAVE_SLOTS, 3);
+    system.SetField(data::SYS_STORY_SAVE_SLOTS, 1);
     system.m_StartLives = {3, 5, 2, 0};
     system.m_UnlimitedLives = {0, 0, 0, 0};
     // A 6 x 3 map: a wall chip at (3, 1); stage 1 at (2, 0) opens its box by
@@ -177,7 +177,7 @@ TEST_F(ScreensTest, SlotsSaveContinueAndKeepADamagedFile) {
   Enter(core::SCENE_TITLE);
   Press(0, BTN_CONFIRM);
   const auto& title = Scene<cTitleScene>();
-  ASSERT_EQ(title.Slots().size(), 3u);
+  ASSERT_EQ(title.Slots().size(), static_cast<size_t>(kStorySaveSlots));  // the switch is on: the fixed count
   EXPECT_EQ(title.Slots()[0].state, SLOT_USED);
   EXPECT_EQ(title.Slots()[0].saved.tm_min, 30);
   EXPECT_EQ(title.Slots()[1].state, SLOT_UNREADABLE);

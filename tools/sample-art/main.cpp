@@ -370,6 +370,12 @@ void Gem(cPicture& p, int x, int y, int size) {
   }
   p.Outline(x, y, size, size);
 }
+// The goal of a stage: a flag on a pole.
+void Flag(cPicture& p, int x, int y, int size) {
+  p.Fill(x + size / 4, y + size / 8, std::max(1, size / 16), size * 3 / 4, Shade(METAL, 11));
+  for (int j = 0; j < size / 3; ++j) p.Fill(x + size / 4 + 1, y + size / 8 + j, size / 2 - j, 1, Shade(RED, 11));
+  p.Outline(x, y, size, size);
+}
 
 // ---- the status bar's cells of Accessory.bmp ----
 // Icons in row 32 (run score, stage score, HP, SP, lives), and for HP at x 0
@@ -498,10 +504,10 @@ int main(int argc, char** argv) {
 
   cPicture items(512, 480);
   // Picture n is the n-th 32-dot cell counted row by row from the top left.
-  Coin(items, 32, 0, 32), Heart(items, 64, 0, 32), Gem(items, 96, 0, 32);
+  Coin(items, 32, 0, 32), Heart(items, 64, 0, 32), Gem(items, 96, 0, 32), Flag(items, 128, 0, 32);
   save(items, "bmp/Item.bmp");
   cPicture mini(256, 256);
-  Coin(mini, 16, 0, 16), Heart(mini, 32, 0, 16), Gem(mini, 48, 0, 16);
+  Coin(mini, 16, 0, 16), Heart(mini, 32, 0, 16), Gem(mini, 48, 0, 16), Flag(mini, 64, 0, 16);
   save(mini, "bmp/Item_Mini.bmp");
 
   cPicture mark(256, 64);  // an exclamation mark and an arrow over characters

@@ -20,6 +20,8 @@ void SilenceFluidLog() {
 }
 }  // namespace
 
+constexpr int kPolyphony = 64;
+
 std::unique_ptr<cMidiSynth> cMidiSynth::Create(const std::filesystem::path& soundfont, int rate, std::string& error) {
   SilenceFluidLog();
   std::unique_ptr<cMidiSynth> s(new cMidiSynth);
@@ -33,6 +35,9 @@ std::unique_ptr<cMidiSynth> cMidiSynth::Create(const std::filesystem::path& soun
   // samples of an instrument are loaded when a song first selects it.
   fluid_settings_setint(s->m_settings, "synth.cpu-cores", 1);
   fluid_settings_setint(s->m_settings, "synth.dynamic-sample-loading", 1);
+  // Voices are most of the cost; songs written for desktop General MIDI
+  // synthesizers stay well within this many, and a thick chord steals the oldest.
+  fluid_settings_setint(s->m_settings, "synth.polyphony", kPolyphony);
   s->m_synth = new_fluid_synth(s->m_settings);
   if (!s->m_synth) {
     error = "the synthesizer could not be created";
