@@ -114,6 +114,7 @@ EventHandler EventLikeHandler(int type) {
     case CMD_EFFECT: return StartEffectObject;
     case CMD_CHARA_EFFECT: return StartCharaEffect;
     case CMD_SCREEN_EFFECT: return StartScreenEffect;
+    case CMD_PICTURE: return ShowPicture;
     case CMD_SCREEN_TINT: return TintScreen;
     case CMD_BACKGROUND: return ChangeBackground;
     case CMD_SOUND: return PlaySoundEffect;

@@ -8,6 +8,7 @@
 #include "behaviour/handlers.h"
 #include "gfx/effect_timer.h"
 #include "stage/chara.h"
+#include "stage/world.h"
 #include "stage/scroll_axis.h"
 
 namespace m4::behaviour {
@@ -86,6 +87,19 @@ int TintScreen(stage::cChara& c, data::cFlowCmd& cmd) {
     return 0;
   }
   w.hooks.screenTint(Param(cmd, TINT_R), Param(cmd, TINT_G), Param(cmd, TINT_B), Param(cmd, TINT_PERCENT));
+  return 0;
+}
+
+// "ピクチャーの表示": the stage shows the picture (its parameters are read there).
+int ShowPicture(stage::cChara& c, data::cFlowCmd& cmd) {
+  stage::cStageWorld& w = c.World();
+  if (!w.hooks.showPicture) {
+    NotRunYet(0, CMD_PICTURE);
+    return 0;
+  }
+  std::vector<int> params(stage::kPictureParams);
+  for (size_t i = 0; i < params.size(); ++i) params[i] = Param(cmd, i);
+  w.hooks.showPicture(c, params);
   return 0;
 }
 

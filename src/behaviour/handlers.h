@@ -40,6 +40,7 @@ int StartEffectObject(stage::cChara& c, data::cFlowCmd& cmd);
 int StartCharaEffect(stage::cChara& c, data::cFlowCmd& cmd);
 int StartScreenEffect(stage::cChara& c, data::cFlowCmd& cmd);
 int TintScreen(stage::cChara& c, data::cFlowCmd& cmd);
+int ShowPicture(stage::cChara& c, data::cFlowCmd& cmd);
 int Warp(stage::cChara& c, data::cFlowCmd& cmd);
 int SetTargetSlot(stage::cChara& c, data::cFlowCmd& cmd);
 int ChangeStatus(stage::cChara& c, data::cFlowCmd& cmd);

@@ -1,6 +1,7 @@
 #include "gfx/effect_timer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace m4::gfx {
 
@@ -48,6 +49,10 @@ int cEffectTimer::FramesLeft() const {
   if (m_bRepeat) return -1;
   const int thisRun = m_nFrames - m_nFrame + 1;
   return m_bThereAndBack && !m_bReversed ? thisRun + m_nFrames + 1 : thisRun;
+}
+
+void cEffectTimer::SwapEnds() {
+  if (m_setup.kind == eTimerKind::kRange) std::swap(m_setup.a, m_setup.b);
 }
 
 void cEffectTimer::Seek(int n) { m_nFrame = std::clamp(n, 0, m_nFrames); }

@@ -34,6 +34,9 @@ class cEffectTimer {
  public:
   void Start(const cTimerSetup& setup, int playMode);
   void Stop() { m_bRunning = false; }
+  // Runs the range the other way (from b to a), as the reverse state does;
+  // an elapsed-time timer is left as it is.
+  void SwapEnds();
   bool Running() const { return m_bRunning; }
   // The value the effect draws with this frame.
   double Value() const;

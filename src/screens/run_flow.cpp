@@ -456,6 +456,8 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
   h.quit = [st](stage::cGameScene&) {
     if (st->ctx.closeProgram) st->ctx.closeProgram();
   };
+  // The stage caption names the stage by its number; a replay shows its own caption.
+  h.captionNumber = [&p](stage::cGameScene&) { return p.m_nStage; };
   h.fadedOut = [&p](stage::cGameScene& s) {
     // Free play and direct play start the same stage again: the pristine copy
     // the scene restores from is the file as loaded, so no second read is needed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "data/database.h"
 #include "data/system_data.h"
@@ -14,20 +15,17 @@
 #include "stage/game_scene.h"
 #include "stage/npc_pass.h"
 #include "stage/item.h"
+#include "stage/picture_families.h"
 #include "stage/shot.h"
 
 namespace m4::stage {
 
 namespace {
 
-constexpr int kBlockSheet = 2;
-constexpr int kFirstCharaSheet = 4;  // plain and mirrored sheets in pairs, 8 of them
-constexpr int kCharaSheets = 8;
 constexpr int kClearColour = 16;
 constexpr int kCellsX = 21, kCellsY = 16;
 constexpr int kShotSheet = 20;  // its mirrored copy follows
 constexpr int kShotCell = 16;
-constexpr int kItemSheet = 40;
 
 int ScreenPos(double world, double scroll) { return static_cast<int>(std::floor(world - scroll)); }
 
@@ -61,10 +59,12 @@ void cGameScene::DrawLayers(bool front, bool bFrozen) {
   (void)bFrozen;
 }
 
+// The blocks of one draw layer under the screen: each from its family's sheet
+// (cells in columns of 15), with its overlay from the block sheet over it.
 void cGameScene::DrawBlocks(int layer) {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
-  gfx::DDSURFACEDATA* sheet = Surface(kBlockSheet);
-  if (!back || !sheet) return;
+  if (!back) return;
+  const cPictureSources pictures = Pictures();
   const double sx = m_world.m_scroll[0].m_dPos, sy = m_world.m_scroll[1].m_dPos;
   const int col0 = static_cast<int>(std::floor(sx / kBlockDots)), row0 = static_cast<int>(std::floor(sy / kBlockDots));
   const cBlockMap& map = m_world.m_map;
@@ -82,21 +82,24 @@ void cGameScene::DrawBlocks(int layer) {
         if (!appearance(cell)) continue;
         if (b.m_nAppearOnce) cell.appeared = 1;
       }
-      const int pic = b.m_nPicture;
-      gfx::DDBlt(back, col * kBlockDots - static_cast<int>(std::floor(sx)), row * kBlockDots - static_cast<int>(std::floor(sy)),
-                 kBlockDots, kBlockDots, sheet, (pic / 15) * kBlockDots, (pic % 15) * kBlockDots, gfx::DDBLT_KEYSRC);
+      const int x = col * kBlockDots - static_cast<int>(std::floor(sx)), y = row * kBlockDots - static_cast<int>(std::floor(sy));
+      cPictureCell pc;
+      if (ResolvePicture(pictures, b.m_nPictureKind, b.m_nPicturePage, b.m_nPicture, false, pc, true))
+        gfx::DDBlt(back, x, y, kBlockDots, kBlockDots, pc.sheet, pc.sx, pc.sy, gfx::DDBLT_KEYSRC);
+      if (b.m_nOverlay && ResolvePicture(pictures, PIC_BLOCK, 1, b.m_nOverlayIndex, false, pc, true))
+        gfx::DDBlt(back, x, y, kBlockDots, kBlockDots, pc.sheet, pc.sx, pc.sy, gfx::DDBLT_KEYSRC);
     }
   }
 }
 
-// A character's sprite: the sheet its picture number names (the mirrored
-// copy when it faces left), the cell its picture offset and animation pick.
+// A character's sprite: its family's sheet (the mirrored copy when it faces
+// left) and the cell its picture offset and animation pick. The cell grows by
+// the giant scale; a cell larger than a block (an extra bitmap's unit) stands
+// on the bottom of the character's cell, centred on it.
 bool cGameScene::SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const {
   const data::cCharaDef& def = c.m_def;
-  if (def.m_nPicture < 1 || def.m_nPicture > kCharaSheets || def.m_nPictureKind == 4) return false;
-  const int pair = kFirstCharaSheet + (def.m_nPicture - 1) * 2;
-  gfx::DDSURFACEDATA* sheet = Surface(pair + (c.m_nDirection == 0 ? 1 : 0));
-  if (!sheet) return false;
+  const int kind = def.m_nPictureKind;
+  if (def.m_nPicture < 1 || kind < 0 || kind >= kPictureKinds) return false;
   int cell = def.m_nPictureOffset + std::max(0, picture);
   const auto& sets = m_world.Db().m_AnimeSets;
   if (def.m_nAnimeSet >= 0 && static_cast<size_t>(def.m_nAnimeSet) < sets.size()) {
@@ -105,20 +108,33 @@ bool cGameScene::SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const {
     if (c.IsBlockChara()) cell += set.m_nBlockOffset;
     if (c.m_bFlying) cell += set.m_nFlyerOffset;
   }
-  const int columns = std::max(1, sheet->nWidth / kBlockDots);
-  out.sheet = sheet;
-  out.backSide = Surface(pair + (c.m_nDirection == 0 ? 0 : 1));
-  out.sx = (cell % columns) * kBlockDots;
-  out.sy = (cell / columns) * kBlockDots;
-  out.w = out.h = kBlockDots;
+  // A paged family takes the picture number as its sheet; the others as their first cell.
+  int page = def.m_nPicture;
+  if (!kPictureFamilies[kind].paged) cell += std::exchange(page, 1);
+  cPictureCell pc;
+  if (!ResolvePicture(Pictures(), kind, page, cell, c.m_nDirection == 0, pc)) return false;
+  out.sheet = pc.sheet;
+  out.backSide = pc.other;
+  out.sx = pc.sx;
+  out.sy = pc.sy;
+  out.w = out.h = pc.size;
   out.giant = c.Giant();
-  out.x = ScreenPos(c.m_dX - c.m_body.offX, m_world.m_scroll[0].m_dPos);
-  out.y = ScreenPos(c.m_dY - c.m_body.offY, m_world.m_scroll[1].m_dPos);
+  const int span = kBlockDots * out.giant, drawn = pc.size * out.giant;
+  out.x = ScreenPos(c.m_dX - c.m_body.offX, m_world.m_scroll[0].m_dPos) + (span - drawn) / 2;
+  out.y = ScreenPos(c.m_dY - c.m_body.offY, m_world.m_scroll[1].m_dPos) + span - drawn;
   out.transparent = true;
   return true;
 }
 
-// The sprite blit, or the character effect in its place while one runs.
+cPictureSources cGameScene::Pictures() const {
+  cPictureSources src;
+  src.surfaces = m_source.surfaces;
+  src.extra = const_cast<cExtraSheets*>(&m_extraSheets);
+  return src;
+}
+
+// The sprite blit, or the character effect in its place while one runs. A
+// transparent character shows only its effects; its mark is drawn either way.
 void cGameScene::DrawChara(cChara& c, bool bFrozen) {
   const int picture = bFrozen ? c.m_anim.Current() : c.m_anim.Advance();
   gfx::cSpriteDraw s;
@@ -126,12 +142,26 @@ void cGameScene::DrawChara(cChara& c, bool bFrozen) {
   if (back && SpriteOf(c, picture, s)) {
     if (c.m_effect.number)
       gfx::DrawCharaEffect(c.m_effect, back, s, m_effects.Scratch());
+    else if (c.m_def.m_nTransparent)
+      ;
     else if (s.giant == 1)
       gfx::DDBlt(back, s.x, s.y, s.w, s.h, s.sheet, s.sx, s.sy, gfx::DDBLT_KEYSRC);
     else
       gfx::DDBltStretch(back, s.x, s.y, s.w * s.giant, s.h * s.giant, s.sheet, s.sx, s.sy, s.w, s.h, gfx::DDBLT_KEYSRC);
   }
+  if (back && c.m_def.m_nShowMark && !c.m_bVanished) DrawMark(c, back);
   if (m_bEffectsAdvance && c.m_effect.number) c.m_effect.Advance();
+}
+
+// A character's mark: its cell of the mark sheet, standing on the top of the
+// character's cell, centred on it (unmirrored: marks read the same either way).
+void cGameScene::DrawMark(const cChara& c, gfx::DDSURFACEDATA* back) {
+  cPictureCell pc;
+  if (!ResolvePicture(Pictures(), PIC_MARK, 1, c.m_def.m_nMark, false, pc)) return;
+  const int span = kBlockDots * c.Giant();
+  const int x = ScreenPos(c.m_dX - c.m_body.offX, m_world.m_scroll[0].m_dPos) + (span - pc.size) / 2;
+  const int y = ScreenPos(c.m_dY - c.m_body.offY, m_world.m_scroll[1].m_dPos) - pc.size;
+  gfx::DDBlt(back, x, y, pc.size, pc.size, pc.sheet, pc.sx, pc.sy, gfx::DDBLT_KEYSRC);
 }
 
 // Characters whose death animation has ended leave the list; the others are
@@ -139,8 +169,15 @@ void cGameScene::DrawChara(cChara& c, bool bFrozen) {
 void cGameScene::SortForDrawing(bool allLayers) {
   {
     cNpcPass pass(*this);
-    while (cNpc* c = pass.Next())
-      if (c->m_bVanished && !c->m_effect.number) RemoveNpc(c);  // its death animation, when there is one, has ended
+    while (cNpc* c = pass.Next()) {
+      if (!c->m_bVanished) continue;
+      // Kept for its death animation until that has ended; otherwise the
+      // animation goes on in the character-effect list.
+      if (!c->m_effect.number)
+        RemoveNpc(c);
+      else if (!m_world.Switch(data::SYS_DEAD_KEEP_ANIMATION))
+        RemoveDead(c);
+    }
   }
   for (auto& layer : m_drawLayers) layer.clear();
   for (auto& c : m_world.m_charas) {
@@ -152,10 +189,9 @@ void cGameScene::SortForDrawing(bool allLayers) {
 void cGameScene::DrawLayerPass(int z, bool allLayers, bool bFrozen) {
   cHero* hero = m_world.Hero();
   if (hero && (allLayers || hero->m_def.m_nZ == z)) {
-    if (!hero->m_bVanished || hero->m_effect.number)
-      DrawChara(*hero, bFrozen);  // alive, or playing its death effect
-    else
-      m_bSettlePending = true;  // no death animation yet: the death is settled after this draw
+    if (!hero->m_bVanished || hero->m_effect.number) DrawChara(*hero, bFrozen);  // alive, or playing its death effect
+    // Without a death animation, or once it has drawn its end, the death is settled after this draw.
+    if (hero->m_bVanished && !hero->m_effect.number) m_bSettlePending = true;
   }
   for (auto& item : m_world.m_items)
     if (!item->m_bHeld && !item->m_bRemoveMark && item->m_bActivated && (allLayers || item->m_def.m_nZ == z) && OnScreen(item->Box()))
@@ -215,24 +251,47 @@ void cGameScene::DrawSword(const cShot& s) {
     gfx::DDBltStretch(back, x, y, w, h, sheet, sx, sy, f.width, f.height, gfx::DDBLT_KEYSRC);
 }
 
-// An item's cell of the item sheet (row by row, the picture number counted
-// from the top left), centred on its body box and grown by its giant scale.
+// An item's picture, centred on its body box and grown by its giant scale: a
+// paged family takes the picture number as its sheet and the picture
+// parameter as the cell; the others count the cell from the picture number.
 void cGameScene::DrawItem(const cItem& item) {
-  const int picture = item.m_def.m_nPicture;
-  gfx::DDSURFACEDATA* sheet = Surface(kItemSheet);
+  const data::cItemDef& def = item.m_def;
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
-  if (picture < 1 || !sheet || !back) return;
-  const int columns = std::max(1, sheet->nWidth / kBlockDots);
+  const int kind = def.m_nPictureKind;
+  if (def.m_nPicture < 1 || !back || kind < 0 || kind >= kPictureKinds) return;
+  const bool paged = kPictureFamilies[kind].paged;
+  cPictureCell pc;
+  if (!ResolvePicture(Pictures(), kind, paged ? def.m_nPicture : 1,
+                      paged ? def.m_nPictureParam : def.m_nPicture + def.m_nPictureParam, false, pc))
+    return;
   const int g = item.Giant();
-  const int size = kBlockDots * g;
+  const int size = pc.size * g;
   const double cx = item.m_dX + item.m_nWidth / 2.0, cy = item.m_dY + item.m_nHeight / 2.0;
   const int x = ScreenPos(cx - size / 2.0, m_world.m_scroll[0].m_dPos);
   const int y = ScreenPos(cy - size / 2.0, m_world.m_scroll[1].m_dPos);
-  const int srcX = (picture % columns) * kBlockDots, srcY = (picture / columns) * kBlockDots;
   if (g == 1)
-    gfx::DDBlt(back, x, y, kBlockDots, kBlockDots, sheet, srcX, srcY, gfx::DDBLT_KEYSRC);
+    gfx::DDBlt(back, x, y, pc.size, pc.size, pc.sheet, pc.sx, pc.sy, gfx::DDBLT_KEYSRC);
   else
-    gfx::DDBltStretch(back, x, y, size, size, sheet, srcX, srcY, kBlockDots, kBlockDots, gfx::DDBLT_KEYSRC);
+    gfx::DDBltStretch(back, x, y, size, size, pc.sheet, pc.sx, pc.sy, pc.size, pc.size, gfx::DDBLT_KEYSRC);
+}
+
+// The effects that outlived their characters, each removed when it ends.
+void cGameScene::DrawCharaEffectList() {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  for (auto it = m_charaEffectList.begin(); it != m_charaEffectList.end();) {
+    cEffectGhost& g = *it;
+    if (back) {
+      gfx::cSpriteDraw s = g.sprite;
+      s.x = ScreenPos(g.worldX, m_world.m_scroll[0].m_dPos);
+      s.y = ScreenPos(g.worldY, m_world.m_scroll[1].m_dPos);
+      gfx::DrawCharaEffect(g.run, back, s, m_effects.Scratch());
+    }
+    if (m_bEffectsAdvance && !g.run.Advance()) {
+      it = m_charaEffectList.erase(it);
+      continue;
+    }
+    ++it;
+  }
 }
 
 void cGameScene::DrawTime(bool bTimeWarning) {
@@ -283,7 +342,10 @@ void cGameScene::DrawStage(bool bPlaying, bool bFrozen, bool bTimeWarning, bool 
   for (int z = 0; z < (zLayers ? kZLayers : 1); ++z) DrawLayerPass(z, !zLayers, bFrozen);
   DrawBlocks(1);
   DrawLayers(true, bFrozen);
+  DrawSpotlight();
   m_effects.DrawObjects(FXL_FRONT, back, scrollX, scrollY, m_bEffectsAdvance);
+  DrawCharaEffectList();
+  DrawPictures();
   DrawPopups(bFrozen);
   if (m_effects.Screen().number) {
     gfx::cScreenEffectInputs in;

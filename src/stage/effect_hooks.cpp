@@ -12,8 +12,17 @@ namespace m4::stage {
 
 namespace {
 
-// Where a character's start or death effect comes from (definition fields 21 and 24).
-enum eEffectSource : int { FXSRC_CHARA_LIST = 1, FXSRC_ALTERNATE = 2 };
+// How a character's start or death effect plays (definition fields 21 and 24):
+// forward, there and back, or (any other value) backwards.
+enum eEffectSource : int { FXSRC_FORWARD = 1, FXSRC_ALTERNATE = 2 };
+// A start effect value (field 22) of 0 keeps the effect running while the
+// character lives; any other value plays it once.
+constexpr int kStartEffectLoops = 0;
+
+int SourceMode(int source, bool repeat) {
+  if (source == FXSRC_ALTERNATE) return repeat ? gfx::PLAY_THERE_AND_BACK_REPEAT : gfx::PLAY_THERE_AND_BACK;
+  return repeat ? gfx::PLAY_REPEAT : gfx::PLAY_ONCE;
+}
 
 }  // namespace
 
@@ -21,15 +30,16 @@ void cGameScene::InstallEffectHooks() {
   m_effects.SetDatabase(&m_world.Db());
   cWorldHooks& h = m_world.hooks;
   h.hitEffect = [this](int number, double x, double y) { m_effects.StartObject(number, x, y, 100); };
-  // Start and death effects: the character-effect table for sources 1 and 2
-  // (the value is its play mode); the bitmap-effect table, centred on the
-  // character, for any other source.
-  h.charaEffect = [this](cChara& c, int number, int source, int value, bool) {
-    if (number <= 0) return;
-    if (source == FXSRC_CHARA_LIST || source == FXSRC_ALTERNATE)
-      m_effects.StartChara(c.m_effect, number, std::clamp(value, 0, static_cast<int>(gfx::PLAY_THERE_AND_BACK_REPEAT)));
-    else
-      m_effects.StartObject(number, c.CentreX(), c.CentreY(), 100);
+  // Start and death effects come from the character-effect table. The death
+  // effect is the death animation: it replaces whatever ran, and without one
+  // nothing keeps the dead character on the screen.
+  h.charaEffect = [this](cChara& c, int number, int source, int value, bool death) {
+    const bool repeat = !death && value == kStartEffectLoops;
+    if (number <= 0 || !m_effects.StartChara(c.m_effect, number, SourceMode(source, repeat))) {
+      if (death) c.m_effect = gfx::cCharaEffectRun{};
+      return;
+    }
+    if (source != FXSRC_FORWARD && source != FXSRC_ALTERNATE) c.m_effect.timer.SwapEnds();
   };
   h.effectObject = [this](int number, double x, double y, int scale, bool wait) {
     if (!m_effects.StartObject(number, x, y, scale) || !wait) return;

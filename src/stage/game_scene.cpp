@@ -4,10 +4,12 @@
 #include "data/system_data.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/report_log.h"
 #include "core/scene_manager.h"
 #include "gfx/blit.h"
+#include "gfx/font.h"
 #include "gfx/game_surfaces.h"
 #include "gfx/screen_effects.h"
 #include "gfx/surface.h"
@@ -21,6 +23,8 @@ namespace m4::stage {
 
 namespace {
 constexpr int kConfirmSound = 1;  // the system sound of a confirmed choice
+constexpr size_t kTextStage = 1;  // system text "ステージ"
+constexpr const char* kReplayCaption = "REPLAY";
 }  // namespace
 
 cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
@@ -31,7 +35,7 @@ cGameScene::cGameScene(core::cSceneManager& manager) : cScene(manager) {
   InstallHooks();
 }
 
-cGameScene::~cGameScene() = default;
+cGameScene::~cGameScene() { ReleasePictureSheets(); }
 
 void cGameScene::SetSource(const cGameSceneSource& source) {
   m_source = source;
@@ -66,6 +70,7 @@ void cGameScene::InstallHooks() {
     RunMessageCommand(c, args, text, followUp);
   };
   m_world.hooks.itemPopUp = [this](cHero& hero, const data::cItemDef& item) { AddItemPopUp(hero, item); };
+  m_world.hooks.showPicture = [this](cChara& c, const std::vector<int>& params) { ShowPicture(c, params); };
   InstallEffectHooks();
 }
 
@@ -147,7 +152,12 @@ void cGameScene::Begin() {
     m_nQuitRequest = 1;
     return;
   }
-  if (m_source.surfaces && m_source.database) m_swordSheets.Load(m_source.database->m_SwordTypes, gfx::DDGetBpp());
+  // The project's own sheets, loaded as the scene is entered from another
+  // scene; they stay loaded while it re-enters itself.
+  if (m_source.surfaces && m_source.database && (!again || !m_extraSheets.Loaded())) {
+    m_swordSheets.Load(m_source.database->m_SwordTypes, gfx::DDGetBpp());
+    m_extraSheets.Load(m_source.database->m_BmpCharaExcs, gfx::DDGetBpp());
+  }
   if (!again && m_run.newRun && !ReplayPlayback()) {
     m_run.newRun(*this);
   } else if (!again) {
@@ -188,18 +198,59 @@ void cGameScene::FadeOut() {
   if (m_run.fadedOut) m_run.fadedOut(*this);
 }
 
-// Start captions: none in the editor's test play of a stage; otherwise the
-// caption shows for its frames before play starts.
+// The start captions shown before play, each for kCaptionFrames frames: the
+// replay caption in replay playback; otherwise the stage caption and the
+// second caption, each when the stage asks for it; none in the editor's test
+// play of a stage.
+int cGameScene::StartCaptions(std::array<int, 2>& out) {
+  if (m_source.editorTestPlay) return 0;
+  if (ReplayPlayback()) {
+    out[0] = CAPTION_REPLAY;
+    return 1;
+  }
+  const data::cStage* stage = m_world.m_pStage;
+  int n = 0;
+  if (stage && stage->Field(STG_STAGE_CAPTION)) out[static_cast<size_t>(n++)] = CAPTION_STAGE;
+  if (stage && stage->Field(STG_SECOND_CAPTION)) out[static_cast<size_t>(n++)] = CAPTION_SECOND;
+  return n;
+}
+
 void cGameScene::PhaseReady() {
-  const bool captions = !m_source.editorTestPlay;
-  if (captions && m_nCaption[0] < kCaptionFrames) {
+  std::array<int, 2> captions{};
+  const int n = StartCaptions(captions);
+  if (m_nCaption[0] < n * kCaptionFrames) {
+    const int caption = captions[static_cast<size_t>(m_nCaption[0] / kCaptionFrames)];
     ++m_nCaption[0];
     DrawStage(false, true, false, true);
+    DrawStartCaption(caption);
     return;
   }
   if (cHero* hero = m_world.Hero()) hero->m_anim.Set(hero->m_bFlying ? ANIM_FLY : ANIM_STAND, true);
   DrawStage(false, true, false, true);
   EnterPhase(GS_PLAY);
+}
+
+// A caption's text in the game font, centred on the screen: the system text
+// "ステージ" with the part number in two digits, the stage's name, or the
+// replay caption.
+void cGameScene::DrawStartCaption(int caption) {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  if (!m_source.font || !back) return;
+  std::string text;
+  if (caption == CAPTION_STAGE) {
+    const auto& texts = m_world.System().m_Texts;
+    char number[16];
+    std::snprintf(number, sizeof number, " %02d", std::clamp(m_run.captionNumber ? m_run.captionNumber(*this) : 1, 0, 99));
+    text = (kTextStage < texts.size() ? texts[kTextStage] : std::string()) + number;
+  } else if (caption == CAPTION_SECOND) {
+    text = m_world.m_pStage ? m_world.m_pStage->m_strName : std::string();
+  } else {
+    text = kReplayCaption;
+  }
+  if (text.empty()) return;
+  int w = 0, h = 0;
+  m_source.font->Measure(text, w, h);
+  m_source.font->Draw(back, (kScreenWidth - w) / 2, (kScreenHeight - h) / 2, text);
 }
 
 void cGameScene::Retry() {
@@ -287,6 +338,19 @@ void cGameScene::RemoveNpc(cNpc* npc) {
   if (!npc) return;
   for (cNpcPass* pass : m_passes) pass->Removed(npc->m_nSerial);
   m_world.RemoveChara(npc);
+}
+
+void cGameScene::RemoveDead(cNpc* npc) {
+  if (!npc) return;
+  gfx::cSpriteDraw s;
+  if (npc->m_effect.number && SpriteOf(*npc, npc->m_anim.Current(), s)) {
+    cEffectGhost& g = m_charaEffectList.emplace_back();
+    g.run = npc->m_effect;
+    g.sprite = s;
+    g.worldX = s.x + m_world.m_scroll[0].m_dPos;
+    g.worldY = s.y + m_world.m_scroll[1].m_dPos;
+  }
+  RemoveNpc(npc);
 }
 
 // The stage ends: the clear sound, then the presentation.

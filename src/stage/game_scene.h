@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "core/scene.h"
+#include "stage/picture_families.h"
 #include "stage/popup.h"
 #include "stage/replay_deck.h"
 #include "stage/stage_effects.h"
@@ -35,6 +37,12 @@ enum eGamePhase : int {
 };
 
 inline constexpr int kCaptionFrames = 79;
+// The hero's light modes (definition field 38).
+enum eLightMode : int { LIGHT_NONE = 0, LIGHT_DISC = 1, LIGHT_SOFT_DISC = 2, LIGHT_SQUARE = 3, LIGHT_BAND = 4 };
+// The name of a light mode's shape; null for none.
+const char* LightShapeLabel(int mode);
+// The start captions.
+enum eStartCaption : int { CAPTION_STAGE = 0, CAPTION_SECOND = 1, CAPTION_REPLAY = 2 };
 inline constexpr int kStageEndFrames = 50;
 inline constexpr int kZLayers = 8;
 // The stage's removal areas, in their order.
@@ -84,6 +92,8 @@ enum eRunStageField : int {
   STG_AUTO_END = 31,           // the stage end goes on by itself, reading no key
   STG_RESULT_PICTURE = 34,     // the result picture fades in at the stage end
   STG_GAME_OVER_PICTURE = 35,  // the game-over picture is shown
+  STG_STAGE_CAPTION = 32,      // the start caption with the part number is shown
+  STG_SECOND_CAPTION = 33,     // the second start caption (the stage's name) is shown
 };
 
 // The pause menu's entries, in their order.
@@ -132,6 +142,7 @@ struct cRunHooks {
   // drawn frozen with `drawHeld` over it instead of running its phase.
   std::function<bool(cGameScene&)> replayKeys;
   std::function<void(cGameScene&)> drawHeld;
+  std::function<int(cGameScene&)> captionNumber;          // the part number of the stage caption (1 unset)
 };
 
 // What the run does with a frame of the stage end (its ranking registration).
@@ -152,6 +163,24 @@ enum eLoopResult : int {
 
 class cNpcPass;
 struct cBox;
+
+// A picture shown by "ピクチャーの表示".
+struct cShownPicture {
+  int number = 0, id = 0;
+  int place = PICPLACE_SCREEN;  // PICPLACE_SCREEN or PICPLACE_STAGE
+  double x = 0, y = 0;          // its centre
+  int scale = 100;
+  int framesLeft = 0;  // 0: until replaced or erased
+};
+
+// A character effect that outlives its character (a death effect when the
+// project does not keep dead characters in the list): the last sprite, at the
+// world position it was drawn at, played to its end.
+struct cEffectGhost {
+  gfx::cCharaEffectRun run;
+  gfx::cSpriteDraw sprite;  // screen position left for the draw
+  double worldX = 0, worldY = 0;  // the sprite's top-left corner in world dots
+};
 
 // Who holds the game still (the message state's kind).
 enum eFreezeKind : int {
@@ -211,6 +240,13 @@ class cGameScene final : public core::cScene {
   // Removes an ordinary character at once; every pass over the character list
   // that is running skips it from then on.
   void RemoveNpc(cNpc* npc);
+  // Removes a dead character; its death effect, when one runs, goes on in the
+  // character-effect list.
+  void RemoveDead(cNpc* npc);
+  const std::list<cEffectGhost>& CharaEffectList() const { return m_charaEffectList; }
+  // "ピクチャーの表示" run by `c` with the command's parameters.
+  void ShowPicture(cChara& c, const std::vector<int>& params);
+  const std::list<cShownPicture>& ShownPictures() const { return m_pictures; }
   // The character's body box overlaps the screen.
   bool OnScreen(const cChara& c) const;
 
@@ -274,6 +310,8 @@ class cGameScene final : public core::cScene {
   friend class cNpcPass;
   using Handler = void (cGameScene::*)();
   void PhaseReady();
+  int StartCaptions(std::array<int, 2>& out);
+  void DrawStartCaption(int caption);
   void PhasePlay() { PlayFrame(); }
   void PhasePause();
   void PhaseStageEnd();
@@ -330,6 +368,14 @@ class cGameScene final : public core::cScene {
   bool FadeStep(bool out);
   // The character's sprite as drawn now (false when it has none).
   bool SpriteOf(cChara& c, int picture, gfx::cSpriteDraw& out) const;
+  void DrawMark(const cChara& c, gfx::DDSURFACEDATA* back);
+  void DrawCharaEffectList();
+  void DrawSpotlight();
+  void DrawPictures();
+  gfx::DDSURFACEDATA* PictureSheet(int number);
+  void ReleasePictureSheets();
+  // Where the picture families find their sheets.
+  cPictureSources Pictures() const;
   void DrawTime(bool bTimeWarning);
   void DrawCaption();
   void DrawPopups(bool bFrozen);
@@ -345,6 +391,7 @@ class cGameScene final : public core::cScene {
   cStageWorld m_world;
   cGameSceneSource m_source;
   cSwordSheets m_swordSheets;
+  cExtraSheets m_extraSheets;
   int m_nQuitRequest = 0;
   cMessageState m_message;
   cPopupList m_popups;
@@ -373,6 +420,14 @@ class cGameScene final : public core::cScene {
   std::vector<std::vector<std::pair<int, cNpc*>>> m_passListPool;
   std::array<std::vector<cNpc*>, kZLayers> m_drawLayers;  // this draw's characters by Z layer
   cStageEffects m_effects;
+  std::list<cEffectGhost> m_charaEffectList;
+  std::list<cShownPicture> m_pictures;
+  // The picture table's bitmaps, loaded on first use; a failed one is not tried again.
+  struct cPictureSheet {
+    gfx::DDSURFACEDATA sd;
+    bool tried = false;
+  };
+  std::vector<cPictureSheet> m_pictureSheets;
   bool m_bEffectsAdvance = true;  // this draw moves the effects' timers on (not in the pause menu)
 };
 

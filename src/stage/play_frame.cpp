@@ -215,7 +215,7 @@ eLoopResult cGameScene::DeathRoutine(cNpc& npc) {
   }
   if (r == 2) return LOOP_HERO_DIES;
   // Kept for its death animation, the draw removes it when that has ended.
-  if (!m_world.Switch(data::SYS_DEAD_KEEP_ANIMATION)) RemoveNpc(&npc);
+  if (!m_world.Switch(data::SYS_DEAD_KEEP_ANIMATION)) RemoveDead(&npc);
   return LOOP_GO;
 }
 

@@ -50,6 +50,8 @@ void cGameScene::EmptyLists() {
   m_world.m_charas.clear();
   m_world.m_heroes.clear();
   m_effects.Clear();
+  m_charaEffectList.clear();
+  m_pictures.clear();
   m_popups.clear();
   m_message = cMessageState{};
 }
@@ -214,7 +216,7 @@ void cGameScene::StageStartTriggers() {
       RemoveNpc(c);
     } else if (c->m_nHp < 1) {
       c->Die();
-      RemoveNpc(c);
+      RemoveDead(c);
     }
   }
 }

@@ -147,6 +147,30 @@ struct cWorldHooks {
   std::function<void(int, int, bool)> screenEffect;
   // "画面の色を変更": red, green, blue and the strength of the tint in percent.
   std::function<void(int, int, int, int)> screenTint;
+  // "ピクチャーの表示": the command's parameters (ePictureParam), run by a character.
+  std::function<void(cChara&, const std::vector<int>&)> showPicture;
+};
+
+// The parameters of "ピクチャーの表示", by index (chosen here: the command's
+// items in their order, then where and how long the picture shows).
+enum ePictureParam : int {
+  PICP_NUMBER = 0,   // entry of the picture table
+  PICP_ID = 1,       // a picture shown with the same ID (above 0) replaces it
+  PICP_X = 2,        // dots
+  PICP_Y = 3,
+  PICP_SHIFT_X = 4,  // dots added to the position
+  PICP_SHIFT_Y = 5,
+  PICP_SCALE = 6,    // percent; 0 = 100
+  PICP_PLACE = 7,    // ePicturePlace
+  PICP_TIME = 8,     // tenths of a second; 0 = until replaced or erased
+  PICP_ERASE = 9,    // nonzero: the picture of this ID is taken away instead
+  kPictureParams = 16,
+};
+// Where a picture's position counts from; the picture's centre goes there.
+enum ePicturePlace : int {
+  PICPLACE_SCREEN = 0,  // (X, Y) on the screen
+  PICPLACE_STAGE = 1,   // (X, Y) in the stage, moving with it
+  PICPLACE_CHARA = 2,   // the centre of the character that shows it, where it is then
 };
 
 // What the last "ステージクリア" asked the run for: how it goes on (0 the next

@@ -1,7 +1,9 @@
 // Body hits between characters: groups, cool-downs, damage, knock-back, death.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "stage/world_fixture.h"
 
@@ -181,6 +183,33 @@ TEST(BodyHits, ChildReportsTouchesAndHitsToItsParentInTheOrderOfOneHit) {
       {boss, TRG_PARENT_IMPACT, hero},    {boss, TRG_PARENT_KNOCKED, hero},
   };
   EXPECT_EQ(p.f.triggers, expected);
+}
+
+}  // namespace
+}  // namespace m4::stage
+
+namespace m4::stage {
+namespace {
+
+TEST(BodyHits, TheAttackersHitEffectStartsAtTheMiddleOfTheOverlap) {
+  cPair p([](data::cCharaDef& d) {
+    d.m_nPower = 1;
+    d.m_nHitEffect = 4;
+  });
+  // The enemy 10 dots to the right of the hero: the boxes overlap by 14 dots.
+  p.enemy->m_dX += 10;
+  p.enemy->UpdateEdges();
+  p.enemy->UpdateBoxesX();
+  std::vector<std::array<double, 3>> started;
+  p.f.world.hooks.hitEffect = [&](int n, double x, double y) { started.push_back({double(n), x, y}); };
+  BodyHits(p.f.world);
+  ASSERT_EQ(started.size(), 1u);  // the hero has no power: only the enemy's hit lands
+  const cBox& h = p.hero->m_hitBox;
+  const cBox& e = p.enemy->m_hitBox;
+  ASSERT_LT(e.left, h.right);
+  EXPECT_EQ(started[0][0], 4);
+  EXPECT_DOUBLE_EQ(started[0][1], (e.left + h.right) / 2);
+  EXPECT_DOUBLE_EQ(started[0][2], (h.top + h.bottom) / 2);
 }
 
 }  // namespace

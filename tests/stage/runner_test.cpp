@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "behaviour/commands.h"
+#include "data/database.h"
+#include "data/data_file.h"
 #include "data/json.h"
 #include "stage/stage_runner.h"
 #include "game_scene_fixture.h"
@@ -133,6 +135,47 @@ TEST_F(RunnerTest, GameWaitHoldsThePlayerInsideTheFrameOfItsCommand) {
   ASSERT_LT(first + 6, t.size()) << "the hero never moved";
   // The frozen frames lie inside the wait's frame: every traced frame of play moves the falling hero.
   for (size_t i = first; i <= first + 6; ++i) EXPECT_GT(t[i].hero.y, t[i - 1].hero.y) << "frame " << i + 1;
+}
+
+TEST_F(RunnerTest, TheHerosDeathEffectPlaysToItsEndBeforeTheDeathIsSettled) {
+  // Character effect 1: 拡大 over 5 tenths (30 frames, its end drawn once
+  // more). The hero plays it as its death when the one-second limit runs out.
+  data::cCharaEffect none, grow;
+  grow.m_nType = 11;
+  grow.m_aParam[0] = 5;
+  grow.m_aParam[1] = 32;
+  grow.m_aParam[2] = 0;
+  {
+    auto f = data::OpenDataFileForWrite(dir / "data/database/CharaEffect.dat");
+    ASSERT_TRUE(f);
+    data::SaveTableFile(*f, std::vector<data::cCharaEffect>{none, grow});
+    ASSERT_TRUE(data::CloseDataFile(f));
+  }
+  SaveStage([](data::cStage& s) {
+    s.Field(15) = 1;
+    s.m_PlacedCharas.front().m_nDeathEffect = 1;
+    s.m_PlacedCharas.front().m_nDeathEffectSource = 1;
+  });
+  const cRun run = RunStage(dir, "d.jsonl", {"--seed", "3", "--frames", "120"});
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  const std::vector<cTraceFrame> t = ReadTrace(run.trace);
+  const auto lines = Lines(run.trace);
+  ASSERT_EQ(t.size(), 120u);
+  size_t died = 0;
+  while (died < t.size() && !t[died].hero.vanished) ++died;
+  ASSERT_LT(died, t.size()) << "the time limit never killed the hero";
+  size_t settled = died;
+  while (settled < t.size() && t[settled].hero.vanished) ++settled;
+  ASSERT_LT(settled, t.size()) << "the death was never settled";
+  // The time limit's death ends its frame before the drawing; the effect is
+  // then drawn in the 31 frames that follow (30 steps, then its end), and the
+  // last of them settles the death: the stage starts again.
+  EXPECT_EQ(settled - died, 31u);
+  for (size_t i = died; i < settled; ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(lines[i].find("\"charaEffects\":[{\"serial\":1,\"effect\":1}]"), std::string::npos);
+  }
+  EXPECT_EQ(lines[settled].find("charaEffects"), std::string::npos);
 }
 
 TEST_F(RunnerTest, CodeCommandSetsAStageVariableThatOpensADoor) {

@@ -260,6 +260,18 @@ void Slime(cPicture& p, int x, int y, int frame) {
   p.Set(x + 13, y + 22 + squash, INK), p.Set(x + 20, y + 22 + squash, INK);
   p.Outline(x, y, 32, 32);
 }
+// The Magma King's own bitmap (the project's extra character bitmap 1): a
+// rock giant with a glowing core that pulses over its four frames.
+void MagmaKing(cPicture& p, int x, int y, int frame) {
+  p.Fill(x + 7, y + 10, 18, 20, Shade(STONE, 5));
+  p.Fill(x + 9, y + 4, 14, 8, Shade(STONE, 6));
+  p.Fill(x + 3, y + 12, 5, 12, Shade(STONE, 4)), p.Fill(x + 24, y + 12, 5, 12, Shade(STONE, 4));
+  p.Fill(x + 8, y + 28, 6, 3, Shade(STONE, 3)), p.Fill(x + 18, y + 28, 6, 3, Shade(STONE, 3));
+  p.Disc(x + 16, y + 19, 3 + (frame & 1), LAVA + 4 * (frame % 4));
+  p.Fill(x + 11, y + 7, 3, 2, Shade(GOLD, 12)), p.Fill(x + 18, y + 7, 3, 2, Shade(GOLD, 12));
+  p.Outline(x, y, 32, 32);
+}
+
 void Turret(cPicture& p, int x, int y, int frame) {
   p.Fill(x + 6, y + 14, 20, 17, Shade(STONE, 8));
   p.Fill(x + 6, y + 14, 20, 2, Shade(STONE, 12));
@@ -461,6 +473,10 @@ int main(int argc, char** argv) {
     }
     save(sheet, ("bmp/Character" + std::to_string(c + 1) + ".bmp").c_str());
   }
+
+  cPicture king(128, 32);  // the project's extra character bitmaps
+  for (int f = 0; f < 4; ++f) MagmaKing(king, f * 32, 0, f);
+  save(king, "bmp/MagmaKing.bmp");
 
   cPicture shots(256, 256);  // 16 x 16 cells: a fireball and a pellet
   shots.Disc(8, 8, 5, Shade(GOLD, 11)), shots.Disc(8, 8, 2, WHITE), shots.Outline(0, 0, 16, 16);

@@ -1,0 +1,92 @@
+// Pictures shown by "ピクチャーの表示": a picture of the project's picture
+// table at a place on the screen or in the stage, scaled, for a while or until
+// replaced by one of the same ID. Drawn over the stage, under the pop-ups.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/report_log.h"
+#include "data/database.h"
+#include "gfx/blit.h"
+#include "platform/text_encoding.h"
+#include "stage/chara.h"
+#include "stage/game_scene.h"
+
+namespace m4::stage {
+
+namespace {
+constexpr int kFullScale = 100;
+constexpr int kMaxScale = 1000;
+constexpr int kFramesPerTenth = 6;
+}  // namespace
+
+gfx::DDSURFACEDATA* cGameScene::PictureSheet(int number) {
+  const auto& list = m_world.Db().m_Pictures;
+  if (number <= 0 || static_cast<size_t>(number) >= list.size()) return nullptr;
+  const size_t n = static_cast<size_t>(number);
+  if (m_pictureSheets.size() <= n) m_pictureSheets.resize(n + 1);
+  cPictureSheet& s = m_pictureSheets[n];
+  if (s.tried) return s.sd.lpPixels ? &s.sd : nullptr;
+  s.tried = true;
+  const std::string& file = list[n].m_strFile;
+  if (file.empty() || gfx::DDCreateSurfaceFromFile(&s.sd, file, true, gfx::DDGetBpp(), 1, gfx::DTMEMORYTYPE_SYSTEM,
+                                                   false, false, 0, 0) != gfx::DDCSFF_OK) {
+    gfx::DDReleaseSurface(&s.sd);
+    core::Report("picture %s does not load", platform::Cp932ToUtf8(file).c_str());
+    return nullptr;
+  }
+  return &s.sd;
+}
+
+void cGameScene::ShowPicture(cChara& c, const std::vector<int>& p) {
+  auto at = [&p](int i) { return static_cast<size_t>(i) < p.size() ? p[static_cast<size_t>(i)] : 0; };
+  const int id = at(PICP_ID);
+  if (id > 0) m_pictures.remove_if([id](const cShownPicture& s) { return s.id == id; });
+  if (at(PICP_ERASE)) return;
+  const int number = at(PICP_NUMBER);
+  if (number <= 0 || static_cast<size_t>(number) >= m_world.Db().m_Pictures.size()) {
+    m_world.ReportBadReference("picture", c, number);
+    return;
+  }
+  cShownPicture& s = m_pictures.emplace_back();
+  s.number = number;
+  s.id = id;
+  s.place = at(PICP_PLACE) == PICPLACE_STAGE || at(PICP_PLACE) == PICPLACE_CHARA ? PICPLACE_STAGE : PICPLACE_SCREEN;
+  double x = at(PICP_X), y = at(PICP_Y);
+  if (at(PICP_PLACE) == PICPLACE_STAGE) x += kBorderDots, y += kBorderDots;
+  if (at(PICP_PLACE) == PICPLACE_CHARA) x = c.CentreX(), y = c.CentreY();
+  s.x = x + at(PICP_SHIFT_X);
+  s.y = y + at(PICP_SHIFT_Y);
+  s.scale = at(PICP_SCALE) > 0 ? std::min(at(PICP_SCALE), kMaxScale) : kFullScale;
+  s.framesLeft = at(PICP_TIME) > 0 ? at(PICP_TIME) * kFramesPerTenth : 0;
+}
+
+void cGameScene::DrawPictures() {
+  gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+  for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+    cShownPicture& s = *it;
+    gfx::DDSURFACEDATA* sheet = back ? PictureSheet(s.number) : nullptr;
+    if (sheet) {
+      const int w = sheet->nWidth * s.scale / kFullScale, h = sheet->nHeight * s.scale / kFullScale;
+      double cx = s.x, cy = s.y;
+      if (s.place == PICPLACE_STAGE) cx -= m_world.m_scroll[0].m_dPos, cy -= m_world.m_scroll[1].m_dPos;
+      const int x = static_cast<int>(std::floor(cx - w / 2.0)), y = static_cast<int>(std::floor(cy - h / 2.0));
+      if (w == sheet->nWidth && h == sheet->nHeight)
+        gfx::DDBlt(back, x, y, w, h, sheet, 0, 0, gfx::DDBLT_KEYSRC);
+      else if (w > 0 && h > 0)
+        gfx::DDBltStretch(back, x, y, w, h, sheet, 0, 0, sheet->nWidth, sheet->nHeight, gfx::DDBLT_KEYSRC);
+    }
+    if (m_bEffectsAdvance && s.framesLeft > 0 && --s.framesLeft == 0) {
+      it = m_pictures.erase(it);
+      continue;
+    }
+    ++it;
+  }
+}
+
+void cGameScene::ReleasePictureSheets() {
+  for (cPictureSheet& s : m_pictureSheets) gfx::DDReleaseSurface(&s.sd);
+  m_pictureSheets.clear();
+}
+
+}  // namespace m4::stage
