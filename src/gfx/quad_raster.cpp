@@ -62,6 +62,20 @@ inline std::uint32_t Bilerp(const std::uint32_t* p, std::size_t pitch, std::uint
 }
 #endif
 
+// A Direct3D texel as it lands on `dst`: its alpha blends it, and a fully
+// transparent one leaves the destination (false) when the quad is transparent
+// or is drawn opaque otherwise.
+inline bool OverDestination(std::uint32_t& c, std::uint32_t dst, bool transparent) {
+  const std::uint32_t a = c >> 24;
+  if (a == 0) {
+    if (transparent) return false;
+    c |= 0xFF000000u;
+  } else if (a != 255) {
+    c = BlendOver(c, dst);
+  }
+  return true;
+}
+
 struct cRect {
   int x0, y0, x1, y1;
 };
@@ -131,13 +145,7 @@ void DrawBilinearD3D(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx
         const std::uint32_t* r1 = s.Row32(y1);
         c = Lerp(Lerp(r0[x0], r0[x1], wx), Lerp(r1[x0], r1[x1], wx), wy);
       }
-      const std::uint32_t a = c >> 24;
-      if (a == 0) {
-        if (j.transparent) continue;
-        c |= 0xFF000000u;
-      } else if (a != 255) {
-        c = BlendOver(c, row[x]);
-      }
+      if (!OverDestination(c, row[x], j.transparent)) continue;
       row[x] = c;
     }
   }
@@ -197,13 +205,7 @@ void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int s
         row[x] = ConvertPixel(sf, df, c);
         continue;
       }
-      const std::uint32_t a = c >> 24;
-      if (a == 0) {
-        if (j.transparent) continue;
-        c |= 0xFF000000u;
-      } else if (a != 255) {
-        c = BlendOver(c, row[x]);
-      }
+      if (!OverDestination(c, row[x], j.transparent)) continue;
       row[x] = ConvertPixel(sf, df, c);
     }
   }
