@@ -562,7 +562,9 @@ int main(int argc, char** argv) {
 
   cPicture word(512, 256);  // words the stage shows
   Text(word, 0, 0, "READY?", 4, WHITE, INK), Text(word, 0, 40, "GO!", 4, Shade(GOLD, 12), INK);
-  Text(word, 0, 80, "STAGE CLEAR!", 4, Shade(GOLD, 12), INK), Text(word, 0, 120, "GAME OVER", 4, Shade(RED, 11), INK);
+  // The stage end shows 128 x 32 dots of row 80, the game over 144 x 32 of row 120: two lines each.
+  Text(word, 34, 81, "STAGE", 2, Shade(GOLD, 12), INK), Text(word, 28, 97, "CLEAR!", 2, Shade(GOLD, 12), INK);
+  Text(word, 48, 121, "GAME", 2, Shade(RED, 11), INK), Text(word, 48, 137, "OVER", 2, Shade(RED, 11), INK);
   Text(word, 0, 160, "PAUSE", 4, WHITE, INK);
   save(word, "bmp/Word.bmp");
   cPicture symbol(256, 128);  // digits and signs the status lines use
