@@ -15,7 +15,10 @@ inline void Le(tBytes& b, std::uint32_t v, int n) {
 inline void Be(tBytes& b, std::uint32_t v, int n) {
   for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-inline void Tag(tBytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+// Byte by byte: GCC 12 mistakes a four-byte insert into an empty vector for an overflow.
+inline void Tag(tBytes& b, const char* id) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(id[i]));
+}
 inline tBytes Cat(std::initializer_list<tBytes> parts) {
   tBytes out;
   for (const tBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
