@@ -8,8 +8,6 @@
 
 namespace m4::gfx::detail {
 
-bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value) { return cKeyTest(src)(value); }
-
 cKeyTest::cKeyTest(const DDSURFACEDATA* src) {
   if (!src->bColorKey && !G().bD3D) return;
   const cPixels& p = *src->lpPixels;

@@ -17,10 +17,8 @@ void CopyRect(DDSURFACEDATA* dst, int dx, int dy, const DDSURFACEDATA* src, int 
               bool keyed = false);
 // Fills a rectangle of a surface with a palette colour, cut to the surface.
 void FillPal(DDSURFACEDATA* dst, int x, int y, int w, int h, int pal);
-// The source pixel is transparent for a keyed blit of this personality.
-bool IsKeyPixel(const DDSURFACEDATA* src, std::uint32_t value);
-
-// IsKeyPixel with the surface and personality looked at once, for pixel loops.
+// Whether a source pixel is transparent for a keyed blit of this personality,
+// with the surface and personality looked at once, for pixel loops.
 class cKeyTest {
  public:
   explicit cKeyTest(const DDSURFACEDATA* src);
