@@ -297,6 +297,46 @@ TEST_F(EffectPictures, CharacterEffectsMatchTheirGoldenFrames) {
   }
 }
 
+// A blurred sprite cut by each edge of the screen shows the same pixels as the
+// whole one: the blur reads the sprite, never what lies beyond the screen.
+TEST_F(EffectPictures, ABlurCutByTheScreenEdgesShowsThePixelsOfTheWholeOne) {
+  for (const cMode& m : kModes) {
+    SCOPED_TRACE(m.name);
+    Start(m);
+    cCharaEffectRun e;
+    ASSERT_TRUE(e.Start(1, Defaults(data::CharaEffectType(CFX_BLUR), CFX_BLUR), PLAY_ONCE));
+    for (int i = 0; i < 20; ++i) e.Advance();
+    cCharaEffectScratch scratch;
+    auto draw = [&](int x, int y) {
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 16);
+      cSpriteDraw s;
+      s.sheet = &m_sheet;
+      s.x = x, s.y = y;
+      DrawCharaEffect(e, DDBackBuffer(), s, scratch);
+      return FramePixels();
+    };
+    const int wx = 100, wy = 100;
+    const auto whole = draw(wx, wy);
+    for (auto [x, y] : {std::pair{-11, -7}, std::pair{625, 459}, std::pair{-20, 470}}) {
+      const auto cut = draw(x, y);
+      int shown = 0;
+      for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) {
+          const int sx = px - x, sy = py - y;
+          const bool in = sx >= 0 && sx < 32 && sy >= 0 && sy < 32;
+          const std::uint32_t want = in ? whole[static_cast<size_t>((wy + sy) * 640 + wx + sx)] : whole[0];
+          ASSERT_EQ(cut[static_cast<size_t>(py * 640 + px)], want) << "at " << x << "," << y << ": " << px << "," << py;
+          shown += in;
+        }
+      EXPECT_GT(shown, 0);
+    }
+    scratch.Release();
+    DDReleaseSurface(&m_work);
+    DDReleaseSurface(&m_sheet);
+    DDRelease();
+  }
+}
+
 // Hand-checked pixels: 破裂 at 0 draws the sprite whole, 拡大 at 32 draws it
 // at its size and at 64 grows it by 32 dots centred.
 TEST_F(EffectPictures, BurstAndGrowLandWhereThePartSays) {
