@@ -4,6 +4,7 @@
 
 #include "game_scene_fixture.h"
 #include "gfx/surface.h"
+#include "input/input_state.h"
 
 namespace m4::test {
 namespace {
@@ -238,6 +239,53 @@ TEST_F(GameSceneTest, GraceKeepsAPushedHeroAliveAndTheFrameIsDrawn) {
   hero.m_nGrace = 0;  // without grace the same push kills
   for (int i = 0; i < 3 && s.HeroDeaths() == 0; ++i) s.Frame();
   EXPECT_EQ(s.HeroDeaths(), 1);
+}
+
+// The hero's switches act on the frame's pad before the stage sees it: input
+// off takes every key, press off the buttons only.
+TEST_F(GameSceneTest, HeroSwitchesTakeKeysAwayBeforeTheStageSeesThem) {
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  stage::cHero& hero = *s.World().Hero();
+  struct cCase {
+    const char* name;
+    int inputOff, pressOff;
+    std::uint16_t directions, buttons;
+  };
+  const cCase cases[] = {
+      {"both off", 0, 0, input::DIR_LEFT, 1},
+      {"input off", 1, 0, 0, 0},
+      {"press off", 0, 1, input::DIR_LEFT, 0},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hero.m_bInputOff = c.inputOff;
+    hero.m_bPressOff = c.pressOff;
+    s.m_nInputWord = input::PadWord(input::DIR_LEFT, 1);
+    s.Frame();
+    EXPECT_EQ(s.World().m_input.m_nDirections, c.directions);
+    EXPECT_EQ(s.World().m_input.m_nButtons, c.buttons);
+  }
+}
+
+// A rider counts the sub-steps of the frame in which it moved with its ride;
+// the count starts again every frame.
+TEST_F(GameSceneTest, RideCountsTheFramesSubStepsAndStartsAgainEachFrame) {
+  SubSteps(4);
+  data::cCharaDef& platform = Place(2, 12);
+  platform.m_nBlockChara = 1;
+  platform.m_nMoveType = 2;
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  stage::cHero& hero = *s.World().Hero();
+  for (int i = 0; i < 60 && !hero.m_bRiding; ++i) s.Frame();
+  ASSERT_TRUE(hero.m_bRiding) << "the hero never landed on the platform";
+  for (int i = 0; i < 3; ++i) {
+    s.Frame();
+    EXPECT_EQ(hero.m_nRideSteps, 4) << "frame " << i;
+  }
 }
 
 }  // namespace
