@@ -17,6 +17,7 @@
 #include "gfx/png_writer.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/popup.h"
 #include "stage/replay_deck.h"
 #include "stage/stage_runner.h"
 #include "support/game_bitmaps.h"
@@ -161,6 +162,43 @@ TEST_F(StagePicture, FramesMatchTheirGoldenHashes) {
   }
 }
 
+
+// A taken item's rising picture comes from the family its picture kind names:
+// the item sheet's small copy, or another family's cell shrunk to 16 x 16.
+TEST_F(StagePicture, ItemPopUpsTakeTheirPictureFromTheItemsFamily) {
+  const int entries[] = {4, 5, 42, 43, 44};
+  ASSERT_TRUE(gfx::DDLoadSurfaces(table.data(), entries, 5));
+  stage::cPopupView view;
+  view.itemSheet = &table[42];
+  view.pictures.surfaces = &table;
+  struct cCase {
+    const char* name;
+    int kind, number, frame;
+    int entry, sx, sy, size;  // entry -1: nothing drawn
+  };
+  const cCase cases[] = {
+      {"item: the small copy, number and frame", stage::PIC_ITEM, 3, 1, 42, 64, 0, 16},
+      {"item: the next row of 32 small cells", stage::PIC_ITEM, 40, 0, 42, 128, 16, 16},
+      {"character: the number is the sheet, the frame the cell", stage::PIC_CHARA, 1, 17, 4, 32, 32, 32},
+      {"mark", stage::PIC_MARK, 2, 0, 43, 64, 0, 32},
+      {"no picture", stage::PIC_ITEM, 0, 0, -1, 0, 0, 0},
+      {"a character sheet the project lacks", stage::PIC_CHARA, 2, 0, -1, 0, 0, 0},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage::cPopup p;
+    p.m_nKind = stage::POPUP_ITEM;
+    p.m_nPicSource = c.kind, p.m_nPicNumber = c.number, p.m_nPicFrame = c.frame;
+    stage::cPictureCell pc;
+    const bool found = p.ItemPicture(view, pc);
+    ASSERT_EQ(found, c.entry >= 0);
+    if (!found) continue;
+    EXPECT_EQ(pc.sheet, &table[static_cast<size_t>(c.entry)]);
+    EXPECT_EQ(pc.sx, c.sx);
+    EXPECT_EQ(pc.sy, c.sy);
+    EXPECT_EQ(pc.size, c.size);
+  }
+}
 }  // namespace
 }  // namespace m4::test
 
