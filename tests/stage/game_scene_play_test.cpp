@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "data/system_data.h"
 #include "game_scene_fixture.h"
 #include "gfx/surface.h"
 #include "input/input_state.h"
@@ -119,6 +120,40 @@ TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
   EXPECT_EQ(s.Phase(), -1) << "the next activation enters through Begin";
   EXPECT_EQ(manager.m_nPreviousKind, core::SCENE_GAME);
   EXPECT_EQ(manager.m_nFrameRate, 60);
+}
+
+// The stage end draws the stage frozen, but the effects still run: a death
+// effect that started just before the stage ended plays on to its end.
+TEST_F(GameSceneTest, DeathEffectsRunOnThroughTheStageEnd) {
+  data::cCharaEffect none, burst;
+  burst.m_nType = 1;  // 破裂
+  burst.m_aParam[0] = 5;  // half a second: 30 frames
+  burst.m_aParam[2] = 32;
+  database.m_CharaEffects = {none, burst};
+  data::cCharaDef& npc = Place(8, 14);
+  npc.m_nDeathEffect = 1;
+  npc.m_nDeathEffectSource = 1;
+  npc.m_nActivation = 3;
+  switches.push_back({data::SYS_DEAD_KEEP_ANIMATION, 1});
+  cGameScene& s = Scene();
+  s.World().hooks.runFlows = [&](stage::cChara& c, bool) {
+    if (!c.IsHero() && s.FrameCounter() == 2) c.m_nHp = 0;
+    if (c.IsHero() && s.FrameCounter() == 4) s.World().m_nStageEndRequest = 1;
+    return true;
+  };
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  RunFrames(s, 4);
+  ASSERT_EQ(s.Phase(), stage::GS_STAGE_END);
+  ASSERT_EQ(s.World().m_charas.size(), 1u);
+  const stage::cNpc& dead = *s.World().m_charas.front();
+  ASSERT_TRUE(dead.m_bVanished);
+  ASSERT_EQ(dead.m_effect.number, 1);
+  const double before = dead.m_effect.timer.Value();
+  RunFrames(s, 10);
+  EXPECT_DOUBLE_EQ(dead.m_effect.timer.Value(), before + 10 * 32.0 / 30);
+  RunFrames(s, 30);
+  EXPECT_TRUE(s.World().m_charas.empty()) << "removed once its death effect has ended";
 }
 
 // Palette entry 0 is the transparent colour: the last picture of a fade-out
