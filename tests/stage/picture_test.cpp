@@ -17,6 +17,7 @@
 #include "gfx/png_writer.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/picture_families.h"
 #include "stage/popup.h"
 #include "stage/replay_deck.h"
 #include "stage/stage_runner.h"
@@ -162,6 +163,43 @@ TEST_F(StagePicture, FramesMatchTheirGoldenHashes) {
   }
 }
 
+
+// An extra bitmap's mirrored copy shows every unit of the plain sheet flipped
+// in its place; under Direct3D it draws from the plain sheet's texture rather
+// than a texture of its own. A file that does not load draws nothing.
+TEST_F(StagePicture, ExtraBitmapsMirrorByTheirUnit) {
+  data::cBmpCharaExc missing;
+  missing.m_strFile = "bmp\\Nowhere.bmp";
+  database.m_BmpCharaExcs.push_back(missing);
+  for (const gfx::test::cMode& m : {gfx::test::kDD8, gfx::test::kD3D32}) {
+    SCOPED_TRACE(m.name);
+    gfx::DDRelease();
+    InitMode(m);
+    stage::cExtraSheets sheets;
+    sheets.Load(database.m_BmpCharaExcs, m.bpp);
+    gfx::DDSURFACEDATA* plain = sheets.Sheet(1, false);
+    gfx::DDSURFACEDATA* mirrored = sheets.Sheet(1, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->lpMirrorSrc, m.d3d ? plain : nullptr);
+    EXPECT_EQ(sheets.Sheet(2, false), nullptr);
+    // The second unit, plain at the left and mirrored at the right.
+    gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+    gfx::DDFillRect(back, 0, 0, 640, 480, 16);
+    gfx::DDBlt(back, 0, 0, 64, 64, plain, 64, 0, gfx::DDBLT_KEYSRC);
+    gfx::DDBlt(back, 100, 0, 64, 64, mirrored, 64, 0, gfx::DDBLT_KEYSRC);
+    const std::vector<std::uint32_t> px = gfx::test::FramePixels();
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const std::uint32_t a = px[static_cast<size_t>(y) * 640 + x];
+        drawn += a != px[static_cast<size_t>(479) * 640 + 639];
+        differing += a != px[static_cast<size_t>(y) * 640 + 100 + 63 - x];
+      }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(differing, 0);
+  }
+}
 
 // A taken item's rising picture comes from the family its picture kind names:
 // the item sheet's small copy, or another family's cell shrunk to 16 x 16.
