@@ -4,6 +4,7 @@
 #include "app/display.h"
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
+#include "app/ranking_loop.h"
 #include "app/replay_link.h"
 #include "app/screen_link.h"
 #include "app/system_report.h"
@@ -66,6 +67,8 @@ bool ResetRunData(cApp& app) {
   run.closeProgram = [] { platform::PostToMain(WM_CLOSE); };
   run.pad = &app.input;
   run.option = &app.option;
+  run.runRankingLoop = [a = &app](const std::function<bool(std::uint32_t)>& frame) { RunRankingLoop(*a, frame); };
+  run.english = app.ini.IsEnglish();
   // The challenge records after each challenge clear; a failed write keeps the old file.
   run.saveChallenge = [a = &app] {
     data::cPlayStatus status;

@@ -82,6 +82,7 @@ screens::cScreenContext ScreenContext(cApp& app) {
   };
   c.switchMusic = [a = &app](bool on) { SwitchMusic(*a, on); };
   c.saveOption = [a = &app] { return a->option.SaveToFile(data::ProjectFile(data::Paths().option)); };
+  c.english = app.ini.IsEnglish();
   return c;
 }
 

@@ -80,6 +80,11 @@ const cRoute kRoutes[] = {
        return 0;
      }},
     {WM_ACTIVATEAPP, [](cApp& app, const Message& m) -> std::intptr_t {
+       // Back from another program in full screen, the Direct3D picture and
+       // textures may have been lost: they come back before frames run again.
+       const bool reactivated = m.wParam != 0 && app.g_bActive.load() == 0;
+       if (reactivated && app.ini.IsDirect3D() && app.platform->Backend().IsFullscreen())
+         WindowProc(app, Message{WM_GAME_RESTORE});
        app.g_bActive = m.wParam != 0 ? 1 : 0;
        // A key released in another window is never seen as released.
        if (m.wParam == 0) app.scenes.FastForward().Release();

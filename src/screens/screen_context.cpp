@@ -20,6 +20,7 @@ cDialogLook cScreenContext::Look() const {
   look.window.picture = Surface(kSurfaceWindow);
   look.window.font = font;
   look.accessory = Surface(kSurfaceAccessory);
+  look.english = english;
   return look;
 }
 

@@ -58,6 +58,8 @@ struct cScreenContext {
   std::function<void(int level)> setEffectVolume;
   std::function<void(bool on)> switchMusic;
   std::function<bool()> saveOption;
+  // The player's own texts in English (System.ini "English").
+  bool english = false;
 
   // Helpers over the fields above.
   gfx::DDSURFACEDATA* Surface(int entry) const;

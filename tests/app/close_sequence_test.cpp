@@ -69,6 +69,35 @@ TEST(CloseSequence, QuitQuestionOnlyInAWindowOutsideTheTitleAndDirectPlay) {
   }
 }
 
+// Activation after another program had the screen: only a full-screen
+// Direct3D picture is restored, once, before frames run again.
+TEST(WindowActivation, RestoresAFullScreenDirect3DPictureWhenActiveAgain) {
+  struct Case { int direct3d; bool fullscreen; bool wasActive; int restores; };
+  const Case cases[] = {
+      {1, true, false, 1},
+      {1, true, true, 0},   // already active (focus and show both announce it)
+      {1, false, false, 0}, // a window keeps its picture
+      {0, true, false, 0},  // DirectDraw restores from the frame loop instead
+  };
+  for (const Case& c : cases) {
+    cTestPlayer p(platform::AnswerPolicy::Yes);
+    p.app.ini.nDirect3D = c.direct3d;
+    p.platform.Backend().SetFullscreen(c.fullscreen);
+    p.app.g_bActive = c.wasActive ? 1 : 0;
+    int restores = 0, activeDuringRestore = -1;
+    p.app.hooks.restore = [&](const Message&) -> std::intptr_t {
+      ++restores;
+      activeDuringRestore = p.app.g_bActive.load();
+      return 1;
+    };
+    WindowProc(p.app, Message{WM_ACTIVATEAPP, 1});
+    SCOPED_TRACE(testing::Message() << "d3d " << c.direct3d << " full " << c.fullscreen << " was " << c.wasActive);
+    EXPECT_EQ(restores, c.restores);
+    if (restores) EXPECT_EQ(activeDuringRestore, 0) << "frames stay stopped while it restores";
+    EXPECT_EQ(p.app.g_bActive.load(), 1);
+  }
+}
+
 std::atomic<bool> g_pauseRunning{false};
 
 std::uint32_t FreezeLoopStandIn(void*) {
