@@ -10,6 +10,7 @@
 #include "data/project_files.h"
 #include "data/stage.h"
 #include "platform/text_encoding.h"
+#include "screens/own_texts.h"
 
 namespace m4::app {
 
@@ -22,8 +23,8 @@ bool LoadChosenStage(cApp& app, const std::string& cp932Path, bool newest) {
   const std::filesystem::path path = data::ResolveStagePath(std::filesystem::path(cp932Path), newest);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    const std::string message =
-        core::Format("ステージファイル %s が読み込めません！", platform::Cp932ToUtf8(cp932Path).c_str());
+    const std::string message = core::Format(screens::OwnText(screens::TXT_STAGE_UNREADABLE, app.ini.IsEnglish()),
+                                             platform::Cp932ToUtf8(cp932Path).c_str());
     core::ReportLine(message);
     core::ErrorBox(message);
     return false;
