@@ -57,8 +57,8 @@ std::vector<cReplayRow> SavedReplays() {
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(data::ProjectFile(f), ec);
     if (!ec) {
-      const std::time_t t =
-          std::chrono::system_clock::to_time_t(std::chrono::clock_cast<std::chrono::system_clock>(written));
+      const std::time_t t = std::chrono::system_clock::to_time_t(
+          std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
       std::tm local{};
       localtime_r(&t, &local);
       row.date = core::Format("%04d/%02d/%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
