@@ -11,6 +11,7 @@
 #include "data/user_data.h"
 #include "input/input_keys.h"
 #include "input/input_state.h"
+#include "screens/menu.h"
 #include "screens/ranking.h"
 #include "screens/run_flow.h"
 #include "stage/game_scene_fixture.h"

@@ -120,8 +120,8 @@ TEST_F(ReplaySaveTest, SaveListOffersSavedReplaysNewestFirstAndAsksBeforeReplaci
   EXPECT_EQ(dir.Read("user_data/rpl4/newer.rpl4_904"), "new bytes") << "kept after no";
   Step(s, {}, "\n");         // asked again; this time "yes"
   Step(s, {kUpKey});
-  Step(s, {kConfirmKey});
   EXPECT_EQ(s.FrameCounter(), frames) << "the list and the question hold the stage";
+  Step(s, {kConfirmKey});
   data::cStage working, pristine;
   data::cPlayStatus status;
   data::cReplay replay;
