@@ -93,7 +93,9 @@ TEST(WindowActivation, RestoresAFullScreenDirect3DPictureWhenActiveAgain) {
     WindowProc(p.app, Message{WM_ACTIVATEAPP, 1});
     SCOPED_TRACE(testing::Message() << "d3d " << c.direct3d << " full " << c.fullscreen << " was " << c.wasActive);
     EXPECT_EQ(restores, c.restores);
-    if (restores) EXPECT_EQ(activeDuringRestore, 0) << "frames stay stopped while it restores";
+    if (restores) {
+      EXPECT_EQ(activeDuringRestore, 0) << "frames stay stopped while it restores";
+    }
     EXPECT_EQ(p.app.g_bActive.load(), 1);
   }
 }
