@@ -75,8 +75,9 @@ screens::cScreenContext ScreenContext(cApp& app) {
   c.localTime = &LocalNow;
   c.option = &app.option;
   c.applyScreenLevel = [a = &app](int) {
-    // A missing conversion table is named in a box; the level stays chosen.
-    if (!ApplyScreenLevel(*a)) core::ErrorBox(a->startFailure);
+    // A missing conversion table is named in the loader's own box; the level
+    // stays chosen.
+    if (!ApplyScreenLevel(*a)) core::ReportLine(a->startFailure);
   };
   c.setEffectVolume = [a = &app](int level) {
     if (a->audio) a->audio->Effects().SetEffectVolumeLevel(level);
