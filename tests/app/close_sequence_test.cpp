@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/game_loop.h"
 #include "app/main_loop.h"
+#include "app/ranking_loop.h"
 #include "core/report_log.h"
 #include "app/window_proc.h"
 #include "platform/clock.h"
@@ -98,6 +101,26 @@ TEST(WindowActivation, RestoresAFullScreenDirect3DPictureWhenActiveAgain) {
     }
     EXPECT_EQ(p.app.g_bActive.load(), 1);
   }
+}
+
+// The ranking display runs its frames on thRanking while the caller waits; a
+// headless run with nobody to press closes it on its first frame.
+TEST(RankingLoop, RunsOnItsOwnThreadAndClosesWhenNobodyCanPress) {
+  cTestPlayer p(platform::AnswerPolicy::Yes);
+  p.app.g_bActive = 1;
+  p.app.scenes.m_bDirect3D = false;
+  p.app.scenes.m_bTimerPacing = false;
+  const std::uint32_t confirm = input::PadWord(0, 1);
+  std::vector<std::uint32_t> words;
+  std::thread::id ranOn;
+  RunRankingLoop(p.app, [&](std::uint32_t now) {
+    words.push_back(now);
+    ranOn = std::this_thread::get_id();
+    return (now & confirm) == 0;
+  });
+  EXPECT_EQ(words, std::vector<std::uint32_t>{confirm});
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_FALSE(p.app.thRanking.IsRunning());
 }
 
 std::atomic<bool> g_pauseRunning{false};
