@@ -326,8 +326,6 @@ cReplaySaveDialog::cReplaySaveDialog(const cDialogLook& look, std::string captio
       m_stageNames(m_rows.size()),
       m_stageAsked(m_rows.size(), false) {
   m_field.SelectAll();
-  m_cursor.x = kSaveBoxX;
-  m_cursor.y = kSaveRowsY;
 }
 
 void cReplaySaveDialog::TakeRow(int row) {
@@ -344,14 +342,17 @@ eDialogResult cReplaySaveDialog::Update(const input::cInputState& pad) {
   }
   const int total = static_cast<int>(m_rows.size()) + 1;
   const int before = m_scroll.index;
-  const cListLayout layout{true, kSaveRowsY, kCellDots, kSaveBoxX, kReplaySaveRows, total, true};
-  if (MoveListCursor(pad, m_scroll, m_cursor, layout)) PlaySystemSound(SE_CURSOR);
+  // One row per press (the stage's pad has no key repeat), and none for a key
+  // that typed a character as well.
+  const std::uint16_t fresh = pad.m_szTyped.empty() ? pad.m_nDirections & ~m_nHeldDirections : 0;
+  m_nHeldDirections = pad.m_nDirections;
+  if (fresh & input::DIR_UP) --m_scroll.index;
+  else if (fresh & input::DIR_DOWN) ++m_scroll.index;
+  ClampList(m_scroll, kReplaySaveRows, total);
+  if (m_scroll.index != before) PlaySystemSound(SE_CURSOR);
   const int visible = std::min(kReplaySaveRows, total - m_scroll.top);
   const int hover = RowAt(pad, kSaveBoxX, kSaveRowsY, kSaveBoxWidth, kCellDots, visible);
-  if (Clicked(pad) && hover >= 0) {
-    m_scroll.index = m_scroll.top + hover;
-    m_cursor.y = kSaveRowsY + kCellDots * hover;
-  }
+  if (Clicked(pad) && hover >= 0) m_scroll.index = m_scroll.top + hover;
   if (m_scroll.index != before) TakeRow(m_scroll.index);
   const eDialogResult typed = m_field.Frame(pad, nullptr);
   if (typed != DLG_CHOSEN) return typed;

@@ -200,7 +200,7 @@ class cReplaySaveDialog final : public cDialog {
   std::vector<std::string> m_stageNames;  // asked once per row
   std::vector<bool> m_stageAsked;
   cListScroll m_scroll;
-  cMenuCursor m_cursor;
+  std::uint16_t m_nHeldDirections = 0;
   std::unique_ptr<cChoiceBox> m_question;
   std::string m_questionText;
 };

@@ -115,6 +115,7 @@ TEST_F(ReplaySaveTest, SaveListOffersSavedReplaysNewestFirstAndAsksBeforeReplaci
   Step(s, {kF1});
   const int frames = s.FrameCounter();
   Step(s, {kDownKey});       // the first saved replay: the newest, its name taken
+  Step(s, {kDownKey});       // held: one row per press
   Step(s, {}, "\n");         // a name already there: asked first, "no" chosen
   Step(s, {kConfirmKey});
   EXPECT_EQ(dir.Read("user_data/rpl4/newer.rpl4_904"), "new bytes") << "kept after no";
