@@ -17,6 +17,7 @@
 #include "data/project_files.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "core/custom_messages.h"
 #include "platform/platform.h"
 #include "screens/scene_factory.h"
 
@@ -69,6 +70,7 @@ bool ResetRunData(cApp& app) {
   run.option = &app.option;
   run.runRankingLoop = [a = &app](const std::function<bool(std::uint32_t)>& frame) { RunRankingLoop(*a, frame); };
   run.english = app.ini.IsEnglish();
+  run.movePointer = [](int x, int y) { platform::PostToMain(core::WM_M4_MOVE_POINTER, 0, PackDots(x, y)); };
   // The challenge records after each challenge clear; a failed write keeps the old file.
   run.saveChallenge = [a = &app] {
     data::cPlayStatus status;

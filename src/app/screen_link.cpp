@@ -10,6 +10,8 @@
 #include "data/project_files.h"
 #include "data/stage.h"
 #include "platform/text_encoding.h"
+#include "core/custom_messages.h"
+#include "platform/platform.h"
 #include "screens/own_texts.h"
 
 namespace m4::app {
@@ -85,6 +87,7 @@ screens::cScreenContext ScreenContext(cApp& app) {
   c.switchMusic = [a = &app](bool on) { SwitchMusic(*a, on); };
   c.saveOption = [a = &app] { return a->option.SaveToFile(data::ProjectFile(data::Paths().option)); };
   c.english = app.ini.IsEnglish();
+  c.movePointer = [](int x, int y) { platform::PostToMain(core::WM_M4_MOVE_POINTER, 0, PackDots(x, y)); };
   return c;
 }
 

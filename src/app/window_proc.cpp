@@ -126,6 +126,10 @@ const cRoute kRoutes[] = {
        const auto* request = reinterpret_cast<const core::cMessageBoxRequest*>(m.lParam);
        return request ? core::ShowMessageHere(request->text, request->caption, request->buttons) : 0;
      }},
+    {core::WM_M4_MOVE_POINTER, [](cApp& app, const Message& m) -> std::intptr_t {
+       app.platform->Backend().MovePointer(DotsX(m.lParam), DotsY(m.lParam));
+       return 0;
+     }},
     {core::WM_M4_CLOSE_NOW, [](cApp& app, const Message&) -> std::intptr_t {
        CloseSequence(app, false);
        return 0;

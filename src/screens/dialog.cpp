@@ -24,6 +24,9 @@ constexpr int kCursorBlinkFrames = 16;
 constexpr int kFileBoxX = 160, kFileBoxY = 120, kFileBoxWidth = 320;
 // The text field's box.
 constexpr int kFieldBoxX = 120, kFieldBoxY = 200, kFieldBoxWidth = 400;
+// Its "OK" button, at the right end of the text line.
+constexpr int kOkCells = 3;
+constexpr int kOkX = kFieldBoxX + kFieldBoxWidth - kOkCells * kCellDots, kOkY = kFieldBoxY + kCellDots;
 // The replay save list: caption, name line, then the rows (the new name
 // first); each replay row shows its file, stage name and date in columns.
 constexpr int kSaveBoxX = 32, kSaveBoxY = 64, kSaveBoxWidth = 576;
@@ -250,7 +253,18 @@ cTextField::cTextField(const cDialogLook& look, std::string caption, std::string
   if (static_cast<int>(m_text.size()) > m_nMaxBytes) m_text.resize(static_cast<std::size_t>(std::max(0, m_nMaxBytes)));
 }
 
+bool cTextField::PointerHome(int& x, int& y) const {
+  if (!m_bOkButton) return false;
+  x = kOkX + kOkCells * kCellDots / 2;
+  y = kOkY + kCellDots / 2;
+  return true;
+}
+
 eDialogResult cTextField::Update(const input::cInputState& pad) {
+  if (m_bOkButton && Clicked(pad) && RowAt(pad, kOkX, kOkY, kOkCells * kCellDots, kCellDots, 1) == 0) {
+    PlaySystemSound(SE_CONFIRM);
+    return DLG_CHOSEN;
+  }
   const std::string& typed = pad.m_szTyped;
   for (std::size_t i = 0; i < typed.size();) {
     const char c = typed[i];
@@ -298,6 +312,7 @@ void cTextField::Draw(gfx::DDSURFACEDATA* surface) {
   // The caret blinks after the text.
   const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
   font->Draw(surface, kFieldBoxX + kCellDots, kFieldBoxY + kCellDots, caret ? m_text + "_" : m_text);
+  if (m_bOkButton) font->Draw(surface, kOkX + kCellDots / 2, kOkY, "OK");
   if (m_bRefused) {
     DrawTextWindow(m_look.window, surface, kFieldBoxX, kFieldBoxY + 3 * kCellDots, 0, 0,
                    OwnTextSjis(TXT_CHAR_REFUSED, m_look.english), 0);
@@ -326,6 +341,7 @@ cReplaySaveDialog::cReplaySaveDialog(const cDialogLook& look, std::string captio
       m_stageNames(m_rows.size()),
       m_stageAsked(m_rows.size(), false) {
   m_field.SelectAll();
+  m_field.HideOkButton();
 }
 
 void cReplaySaveDialog::TakeRow(int row) {

@@ -17,9 +17,10 @@
 //   cFileListDialog a caption and a scrolling list of project files (ListProjectFiles);
 //                  Selected() is the chosen file's project path (Shift-JIS).
 //   cTextField     a caption and a line of typed text (name entry, replay names):
-//                  typed characters are added, Backspace erases, Enter accepts,
-//                  Escape cancels; the pad's buttons do not act, since their keys
-//                  type letters. Text() is Shift-JIS, at most `maxBytes` bytes.
+//                  typed characters are added, Backspace erases, Enter (or a
+//                  click on its "OK") accepts, Escape cancels; the pad's buttons
+//                  do not act, since their keys type letters. Text() is
+//                  Shift-JIS, at most `maxBytes` bytes.
 //   cReplaySaveDialog a name line over the list of saved replays (file, stage
 //                  name, date); moving onto a replay takes its name, Enter saves
 //                  under the name typed, a name already there is replaced only
@@ -161,6 +162,13 @@ class cTextField final : public cDialog {
  public:
   // Replaces the text (cut to the limits), selected as SelectAll does.
   void SetText(const std::string& cp932);
+  // The middle of the "OK" button.
+  bool PointerHome(int& x, int& y) const override;
+  // A field inside another dialog, which has its own way to accept.
+  void HideOkButton() { m_bOkButton = false; }
+
+ private:
+  bool m_bOkButton = true;
 };
 
 // A saved replay in the save list.

@@ -157,6 +157,7 @@ void cOptionScene::PhaseList() {
                                                  kNameBytes);
       m_nameField->LimitChars(kRankNameChars);
       m_nameField->SelectAll();
+      m_ctx.PointAt(*m_nameField);
     } else {
       LeaveTo(core::SCENE_TITLE);
     }

@@ -282,6 +282,8 @@ int StartRegistration(cFlowState& st, stage::cGameScene& s, bool leaveAfter) {
                                               st.ctx.progress->m_strRankingName, kNameBytes);
   st.nameField->LimitChars(kRankNameChars);
   st.nameField->SelectAll();
+  int x = 0, y = 0;
+  if (st.ctx.movePointer && st.nameField->PointerHome(x, y)) st.ctx.movePointer(x, y);
   st.rankStep = RANK_NAMING;
   return stage::STAGE_END_HOLD;
 }

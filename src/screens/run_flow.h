@@ -54,6 +54,8 @@ struct cRunContext {
   std::function<void(const std::function<bool(uint32_t pressedNow)>& frame)> runRankingLoop;
   // The player's own texts in English (System.ini "English").
   bool english = false;
+  // Puts the mouse pointer on a point of the picture (a dialog's default button).
+  std::function<void(int x, int y)> movePointer;
 };
 
 // A menu of the stage: entries that may be hidden, a cursor that skips them.

@@ -24,6 +24,11 @@ cDialogLook cScreenContext::Look() const {
   return look;
 }
 
+void cScreenContext::PointAt(const cDialog& dialog) const {
+  int x = 0, y = 0;
+  if (movePointer && dialog.PointerHome(x, y)) movePointer(x, y);
+}
+
 const std::vector<std::string>& cScreenContext::Texts() const {
   static const std::vector<std::string> kNone;  // a context without system data has no texts
   return system ? system->m_Texts : kNone;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "data/project_files.h"
 #include "data/system_data.h"
 #include "data/user_data.h"
 #include "input/input_keys.h"
 #include "input/input_state.h"
+#include "screens/dialog.h"
 #include "screens/menu.h"
 #include "screens/ranking.h"
 #include "screens/run_flow.h"
@@ -59,6 +61,7 @@ class RankingFlowTest : public GameSceneTest {
       }
       ADD_FAILURE() << "the ranking display did not end";
     };
+    ctx.movePointer = [this](int x, int y) { pointerMoves.emplace_back(x, y); };
     run = ctx;
     screens::InstallRunFlow(s, run);
     manager.m_nPreviousKind = core::SCENE_TITLE;
@@ -100,6 +103,7 @@ class RankingFlowTest : public GameSceneTest {
   std::vector<uint32_t> loopInput;
   int loopRuns = 0;
   std::vector<int> loopStageFrames;
+  std::vector<std::pair<int, int>> pointerMoves;
 };
 
 const uint16_t kF3 = input::kFunctionKeys[input::FKEY_F3];
@@ -111,6 +115,9 @@ TEST_F(RankingFlowTest, ManualRegistrationByF3WithATypedName) {
   cGameScene& s = EndingRun(screens::RANKMODE_MANUAL_TYPED);
   loopInput = {0, kGenreButton, 0, kConfirm};
   Step(s, {kF3}, "", 0);
+  int okX = 0, okY = 0;
+  ASSERT_TRUE(screens::cTextField(screens::cDialogLook{}, "", "", 1).PointerHome(okX, okY));
+  EXPECT_EQ(pointerMoves, (std::vector<std::pair<int, int>>{{okX, okY}})) << "the name dialog opens on its OK";
   Step(s, {}, "AB\xF0\x9F\x98\x80", 0);  // an emoji has no Shift-JIS form
   EXPECT_EQ(loopRuns, 0) << "nothing shown while the name is typed";
   const int stageFrame = s.FrameCounter();
