@@ -94,8 +94,6 @@ class cBackend {
   // Puts the mouse pointer on a point of the game picture (dots), as a dialog
   // does that opens with the pointer on its default button. Main thread only.
   virtual void MovePointer(int gameX, int gameY) = 0;
-  // Where MovePointer last put the pointer (false: never); for tests.
-  virtual bool PointerMoved(int& gameX, int& gameY) const { return false; }
   // The desktop's colour depth in bits (24-bit colour counts as 32).
   virtual int DesktopBpp() const = 0;
   // False when there is no display to describe.

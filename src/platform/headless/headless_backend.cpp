@@ -63,16 +63,8 @@ class cHeadlessBackend final : public cBackend {
   void SetVSync(bool) override {}
   void SetResizable(bool on) override { m_resizable = on; }
   void SetPointerHeld(bool) override {}
-  // No pointer to move; the point is kept for whoever asks where it went.
-  void MovePointer(int gameX, int gameY) override {
-    m_pointerX = gameX;
-    m_pointerY = gameY;
-  }
-  bool PointerMoved(int& gameX, int& gameY) const override {
-    gameX = m_pointerX;
-    gameY = m_pointerY;
-    return m_pointerX >= 0;
-  }
+  // No pointer: scripted clicks say where they land.
+  void MovePointer(int, int) override {}
   // No desktop: the depth of the frames this back-end is handed.
   int DesktopBpp() const override { return 32; }
   bool GetDisplayInfo(cDisplayInfo&) const override { return false; }
@@ -109,7 +101,6 @@ class cHeadlessBackend final : public cBackend {
   bool m_announceActive = false;
   bool m_fullscreen = false;
   bool m_resizable = false;
-  int m_pointerX = -1, m_pointerY = -1;
 };
 
 }  // namespace
