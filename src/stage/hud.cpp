@@ -62,6 +62,7 @@ cPopupView cGameScene::PopupView() {
   v.window.picture = Surface(gfx::kSurfaceWindow);
   v.back = gfx::DDBackBuffer();
   v.itemSheet = Surface(kItemMiniSheet);
+  v.pictures = Pictures();
   v.accessory = Surface(kAccessoryPicture);
   v.reported = &m_hudReported;
   return v;

@@ -17,6 +17,8 @@
 #include "gfx/png_writer.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/picture_families.h"
+#include "stage/popup.h"
 #include "stage/replay_deck.h"
 #include "stage/stage_runner.h"
 #include "support/game_bitmaps.h"
@@ -161,6 +163,80 @@ TEST_F(StagePicture, FramesMatchTheirGoldenHashes) {
   }
 }
 
+
+// An extra bitmap's mirrored copy shows every unit of the plain sheet flipped
+// in its place; under Direct3D it draws from the plain sheet's texture rather
+// than a texture of its own. A file that does not load draws nothing.
+TEST_F(StagePicture, ExtraBitmapsMirrorByTheirUnit) {
+  data::cBmpCharaExc missing;
+  missing.m_strFile = "bmp\\Nowhere.bmp";
+  database.m_BmpCharaExcs.push_back(missing);
+  for (const gfx::test::cMode& m : {gfx::test::kDD8, gfx::test::kD3D32}) {
+    SCOPED_TRACE(m.name);
+    gfx::DDRelease();
+    InitMode(m);
+    stage::cExtraSheets sheets;
+    sheets.Load(database.m_BmpCharaExcs, m.bpp);
+    gfx::DDSURFACEDATA* plain = sheets.Sheet(1, false);
+    gfx::DDSURFACEDATA* mirrored = sheets.Sheet(1, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->lpMirrorSrc, m.d3d ? plain : nullptr);
+    EXPECT_EQ(sheets.Sheet(2, false), nullptr);
+    // The second unit, plain at the left and mirrored at the right.
+    gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+    gfx::DDFillRect(back, 0, 0, 640, 480, 16);
+    gfx::DDBlt(back, 0, 0, 64, 64, plain, 64, 0, gfx::DDBLT_KEYSRC);
+    gfx::DDBlt(back, 100, 0, 64, 64, mirrored, 64, 0, gfx::DDBLT_KEYSRC);
+    const std::vector<std::uint32_t> px = gfx::test::FramePixels();
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const std::uint32_t a = px[static_cast<size_t>(y) * 640 + x];
+        drawn += a != px[static_cast<size_t>(479) * 640 + 639];
+        differing += a != px[static_cast<size_t>(y) * 640 + 100 + 63 - x];
+      }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A taken item's rising picture comes from the family its picture kind names:
+// the item sheet's small copy, or another family's cell shrunk to 16 x 16.
+TEST_F(StagePicture, ItemPopUpsTakeTheirPictureFromTheItemsFamily) {
+  const int entries[] = {4, 5, 42, 43, 44};
+  ASSERT_TRUE(gfx::DDLoadSurfaces(table.data(), entries, 5));
+  stage::cPopupView view;
+  view.itemSheet = &table[42];
+  view.pictures.surfaces = &table;
+  struct cCase {
+    const char* name;
+    int kind, number, frame;
+    int entry, sx, sy, size;  // entry -1: nothing drawn
+  };
+  const cCase cases[] = {
+      {"item: the small copy, number and frame", stage::PIC_ITEM, 3, 1, 42, 64, 0, 16},
+      {"item: the next row of 32 small cells", stage::PIC_ITEM, 40, 0, 42, 128, 16, 16},
+      {"character: the number is the sheet, the frame the cell", stage::PIC_CHARA, 1, 17, 4, 32, 32, 32},
+      {"mark", stage::PIC_MARK, 2, 0, 43, 64, 0, 32},
+      {"no picture", stage::PIC_ITEM, 0, 0, -1, 0, 0, 0},
+      {"a character sheet the project lacks", stage::PIC_CHARA, 2, 0, -1, 0, 0, 0},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage::cPopup p;
+    p.m_nKind = stage::POPUP_ITEM;
+    p.m_nPicSource = c.kind, p.m_nPicNumber = c.number, p.m_nPicFrame = c.frame;
+    stage::cPictureCell pc;
+    const bool found = p.ItemPicture(view, pc);
+    ASSERT_EQ(found, c.entry >= 0);
+    if (!found) continue;
+    EXPECT_EQ(pc.sheet, &table[static_cast<size_t>(c.entry)]);
+    EXPECT_EQ(pc.sx, c.sx);
+    EXPECT_EQ(pc.sy, c.sy);
+    EXPECT_EQ(pc.size, c.size);
+  }
+}
 }  // namespace
 }  // namespace m4::test
 
