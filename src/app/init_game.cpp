@@ -4,6 +4,7 @@
 #include "app/display.h"
 #include "app/game_scene_link.h"
 #include "app/init_steps.h"
+#include "app/ranking_loop.h"
 #include "app/replay_link.h"
 #include "app/screen_link.h"
 #include "app/system_report.h"
@@ -16,6 +17,7 @@
 #include "data/project_files.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "core/custom_messages.h"
 #include "platform/platform.h"
 #include "screens/scene_factory.h"
 
@@ -66,6 +68,9 @@ bool ResetRunData(cApp& app) {
   run.closeProgram = [] { platform::PostToMain(WM_CLOSE); };
   run.pad = &app.input;
   run.option = &app.option;
+  run.runRankingLoop = [a = &app](const std::function<bool(std::uint32_t)>& frame) { RunRankingLoop(*a, frame); };
+  run.english = app.ini.IsEnglish();
+  run.movePointer = [](int x, int y) { platform::PostToMain(core::WM_M4_MOVE_POINTER, 0, PackDots(x, y)); };
   // The challenge records after each challenge clear; a failed write keeps the old file.
   run.saveChallenge = [a = &app] {
     data::cPlayStatus status;

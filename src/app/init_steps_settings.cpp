@@ -41,9 +41,11 @@ bool AskDrawingMode(cApp& app, data::cBootChoice& choice) {
 bool ReadSettingsFile(cApp& app) {
   ResetSystemIni(app.ini, app.system.m_IniKeys);
   if (ReadSystemIni(app.ini, app.system.m_IniKeys, data::ProjectFile(kSystemIniName))) return true;
-  core::ReportLine(kSystemIniFailed);
-  core::ErrorBox(kSystemIniFailed);
+  // The project's own default may ask for English texts.
   ResetSystemIni(app.ini, app.system.m_IniKeys);
+  const char* text = app.ini.IsEnglish() ? kSystemIniFailedEnglish : kSystemIniFailed;
+  core::ReportLine(text);
+  core::ErrorBox(text);
   return true;
 }
 
@@ -67,6 +69,7 @@ bool ResolveDisplaySettings(cApp& app) {
   in.nDDDepthChoice = app.system.Field(data::SYS_DD_COLOUR_DEPTH);
   in.nD3DDepthChoice = app.system.Field(data::SYS_D3D_COLOUR_DEPTH);
   in.nDesktopBpp = backend.DesktopBpp();
+  in.bEnglish = app.ini.IsEnglish();
   const cDisplayMode mode = ResolveDisplayMode(in);
   if (!mode.bOk) {
     FailStart(app, mode.strError);

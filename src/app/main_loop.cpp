@@ -44,6 +44,10 @@ int MainMessageLoop(cApp& app) {
   platform::cBackend& backend = app.platform->Backend();
   platform::cMessageQueue& queue = app.platform->MainQueue();
   std::vector<std::uint32_t> frame;
+  int frameW = 0, frameH = 0;
+  // A window active again shows its last picture at once, also while no new
+  // frame comes (a paused or restoring game).
+  bool repaint = false;
   for (;;) {
     if (g_terminationRequested) {
       // Another instance is taking over (or the user pressed Ctrl+C): close as
@@ -57,6 +61,7 @@ int MainMessageLoop(cApp& app) {
     if (got) {
       if (msg.id == WM_QUIT) return static_cast<int>(msg.wParam);
       WindowProc(app, msg);
+      if (msg.id == WM_ACTIVATEAPP && msg.wParam != 0) repaint = true;
     } else if (!app.g_bActive.load()) {
       backend.WaitForEvents(10);
     }
@@ -66,6 +71,10 @@ int MainMessageLoop(cApp& app) {
         DrawFastForwardMark(frame.data(), w, h, app.scenes.FastForward().Speed());
         app.scaleMenu.Draw(frame.data(), w, h);
         backend.PresentFrame(frame.data(), w, h, Placement(app));
+        frameW = w, frameH = h, repaint = false;
+      } else if (repaint && !frame.empty()) {
+        backend.PresentFrame(frame.data(), frameW, frameH, Placement(app));
+        repaint = false;
       }
     }
     // The pass's pause; a message sent by the game thread cuts it short.

@@ -8,25 +8,25 @@
 #include "data/data_file.h"
 #include "platform/platform.h"
 #include "screens/game_progress.h"
+#include "screens/own_texts.h"
 #include "stage/stage_runner.h"
 
 namespace m4::app {
 
-namespace {
-constexpr const char* kNoHeroText = "主人公が配置されていないのでプレイできません！";
-}  // namespace
 
 bool LoadReplayForPlay(cApp& app, const std::filesystem::path& file, std::string& error) {
   data::cStage working, pristine;
   data::cPlayStatus status;
   data::cReplay replay;
+  const bool english = app.ini.IsEnglish();
   if (!data::LoadReplay(file, working, pristine, status, replay)) {
-    error = data::LoadFailureText(file);
+    error = english ? core::Format(screens::OwnText(screens::TXT_LOAD_FAILED, true), data::PathForMessage(file).c_str())
+                    : data::LoadFailureText(file);
     return false;
   }
   const int hero = working.FindHero();
   if (hero < 0) {
-    error = kNoHeroText;
+    error = screens::OwnText(screens::TXT_NO_HERO, english);
     return false;
   }
   app.stage.startHero = working.m_PlacedCharas[static_cast<size_t>(hero)];

@@ -10,6 +10,9 @@
 #include "data/project_files.h"
 #include "data/stage.h"
 #include "platform/text_encoding.h"
+#include "core/custom_messages.h"
+#include "platform/platform.h"
+#include "screens/own_texts.h"
 
 namespace m4::app {
 
@@ -22,8 +25,8 @@ bool LoadChosenStage(cApp& app, const std::string& cp932Path, bool newest) {
   const std::filesystem::path path = data::ResolveStagePath(std::filesystem::path(cp932Path), newest);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    const std::string message =
-        core::Format("ステージファイル %s が読み込めません！", platform::Cp932ToUtf8(cp932Path).c_str());
+    const std::string message = core::Format(screens::OwnText(screens::TXT_STAGE_UNREADABLE, app.ini.IsEnglish()),
+                                             platform::Cp932ToUtf8(cp932Path).c_str());
     core::ReportLine(message);
     core::ErrorBox(message);
     return false;
@@ -74,14 +77,17 @@ screens::cScreenContext ScreenContext(cApp& app) {
   c.localTime = &LocalNow;
   c.option = &app.option;
   c.applyScreenLevel = [a = &app](int) {
-    // A missing conversion table is named in a box; the level stays chosen.
-    if (!ApplyScreenLevel(*a)) core::ErrorBox(a->startFailure);
+    // A missing conversion table is named in the loader's own box; the level
+    // stays chosen.
+    if (!ApplyScreenLevel(*a)) core::ReportLine(a->startFailure);
   };
   c.setEffectVolume = [a = &app](int level) {
     if (a->audio) a->audio->Effects().SetEffectVolumeLevel(level);
   };
   c.switchMusic = [a = &app](bool on) { SwitchMusic(*a, on); };
   c.saveOption = [a = &app] { return a->option.SaveToFile(data::ProjectFile(data::Paths().option)); };
+  c.english = app.ini.IsEnglish();
+  c.movePointer = [](int x, int y) { platform::PostToMain(core::WM_M4_MOVE_POINTER, 0, PackDots(x, y)); };
   return c;
 }
 

@@ -113,6 +113,14 @@ eStartDialogEnd RunStartDialog(cApp& app, const std::function<screens::cDialog*(
   input::cInputState pad;
   pad.SetRepeat(input::kRepeatDelay, input::kRepeatInterval);
   std::vector<std::uint32_t> frame;
+  // The pointer goes onto the default button once the first picture is up
+  // (before that the window has no picture to find the button in).
+  bool pointerPlaced = false;
+  auto placePointer = [&] {
+    int x = 0, y = 0;
+    if (!pointerPlaced && dialog->PointerHome(x, y)) backend.MovePointer(x, y);
+    pointerPlaced = true;
+  };
   for (;;) {
     if (!PumpDialogMessages(app)) return eStartDialogEnd::kClosed;
     if (headless && backend.InputScriptEnded()) return eStartDialogEnd::kUnattended;
@@ -123,11 +131,15 @@ eStartDialogEnd RunStartDialog(cApp& app, const std::function<screens::cDialog*(
     const screens::eDialogResult r = dialog->Frame(pad, back);
     if (r == screens::DLG_CHOSEN) return eStartDialogEnd::kChosen;
     if (r == screens::DLG_CANCELLED) return eStartDialogEnd::kCancelled;
-    if (headless) continue;
+    if (headless) {
+      placePointer();
+      continue;
+    }
     int w = 0, h = 0;
     app.platform->Frames().Submit(gfx::DDGetFrameView());
     if (app.platform->Frames().TakeNewest(frame, w, h))
       backend.PresentFrame(frame.data(), w, h, platform::cPresentPlacement{});
+    placePointer();
     platform::SleepReal(kDialogFrameMs);
   }
 }

@@ -191,8 +191,11 @@ cDisplayMode ResolveDisplayMode(const cDisplayInputs& in) {
   bool valid = b == 16 || b == 32 || (!d3d && in.bPaletteImages && b == 8 && !out.bWindowed);
   if (out.bWindowed && b != in.nDesktopBpp) valid = false;
   if (!valid) {
-    out.strError = out.bWindowed && (b == 16 || b == 32) && b != in.nDesktopBpp ? kDisplayModeWindowError
-                                                                                  : kDisplayModeError;
+    const bool windowDepth = out.bWindowed && (b == 16 || b == 32) && b != in.nDesktopBpp;
+    if (in.bEnglish)
+      out.strError = windowDepth ? kDisplayModeWindowErrorEnglish : kDisplayModeErrorEnglish;
+    else
+      out.strError = windowDepth ? kDisplayModeWindowError : kDisplayModeError;
     return out;
   }
   out.bOk = true;

@@ -36,6 +36,7 @@ enum eIniSlot : int {
 
 inline constexpr const char* kSystemIniName = "System.ini";
 inline constexpr const char* kSystemIniFailed = "System.ini の読み込みに失敗しました！";
+inline constexpr const char* kSystemIniFailedEnglish = "Could not read System.ini!";
 // The reader stops, successfully, after this many lines.
 inline constexpr int kSystemIniMaxLines = 10000;
 // Key and value buffers; longer keys and values keep their first bytes.
@@ -68,6 +69,7 @@ struct cDisplayInputs {
   int nDesktopBpp = 32;        // the window system's depth (24-bit colour counts as 32)
   // Old systems synchronised full-screen DirectDraw by default; this one does not.
   bool bLegacyVSync = false;
+  bool bEnglish = false;  // the error texts in English
 };
 
 struct cDisplayMode {
@@ -82,6 +84,9 @@ struct cDisplayMode {
 inline constexpr const char* kDisplayModeWindowError =
     "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！";
 inline constexpr const char* kDisplayModeError = "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！";
+inline constexpr const char* kDisplayModeWindowErrorEnglish =
+    "Invalid screen mode!\nIn window mode, match the System.ini settings to the screen's colour setting!";
+inline constexpr const char* kDisplayModeErrorEnglish = "Invalid screen mode!\nPlease review System.ini and the screen settings!";
 
 cDisplayMode ResolveDisplayMode(const cDisplayInputs& in);
 

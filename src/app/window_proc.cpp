@@ -82,6 +82,11 @@ const cRoute kRoutes[] = {
        return 0;
      }},
     {WM_ACTIVATEAPP, [](cApp& app, const Message& m) -> std::intptr_t {
+       // Back from another program in full screen, the Direct3D picture and
+       // textures may have been lost: they come back before frames run again.
+       const bool reactivated = m.wParam != 0 && app.g_bActive.load() == 0;
+       if (reactivated && app.ini.IsDirect3D() && app.platform->Backend().IsFullscreen())
+         WindowProc(app, Message{WM_GAME_RESTORE});
        app.g_bActive = m.wParam != 0 ? 1 : 0;
        // A key released in another window is never seen as released.
        if (m.wParam == 0) app.scenes.FastForward().Release();
@@ -122,6 +127,10 @@ const cRoute kRoutes[] = {
     {core::WM_M4_MESSAGEBOX, [](cApp&, const Message& m) -> std::intptr_t {
        const auto* request = reinterpret_cast<const core::cMessageBoxRequest*>(m.lParam);
        return request ? core::ShowMessageHere(request->text, request->caption, request->buttons) : 0;
+     }},
+    {core::WM_M4_MOVE_POINTER, [](cApp& app, const Message& m) -> std::intptr_t {
+       app.platform->Backend().MovePointer(DotsX(m.lParam), DotsY(m.lParam));
+       return 0;
      }},
     {core::WM_M4_CLOSE_NOW, [](cApp& app, const Message&) -> std::intptr_t {
        CloseSequence(app, false);

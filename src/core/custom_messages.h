@@ -12,6 +12,9 @@ inline constexpr MsgId WM_M4_MESSAGEBOX = WM_APP + 1;
 // Close without the quit question: the frame limit of a headless run, or a
 // termination signal (a second instance taking over).
 inline constexpr MsgId WM_M4_CLOSE_NOW = WM_APP + 2;
+// Put the mouse pointer on a point of the game picture (lParam: PackDots), as
+// a dialog opening with the pointer on its default button.
+inline constexpr MsgId WM_M4_MOVE_POINTER = WM_APP + 3;
 
 struct cMessageBoxRequest {
   std::string text;

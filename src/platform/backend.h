@@ -91,6 +91,9 @@ class cBackend {
   virtual void SetPointerHeld(bool on) = 0;
   // Whether the user may resize the window by its frame.
   virtual void SetResizable(bool on) = 0;
+  // Puts the mouse pointer on a point of the game picture (dots), as a dialog
+  // does that opens with the pointer on its default button. Main thread only.
+  virtual void MovePointer(int gameX, int gameY) = 0;
   // The desktop's colour depth in bits (24-bit colour counts as 32).
   virtual int DesktopBpp() const = 0;
   // False when there is no display to describe.

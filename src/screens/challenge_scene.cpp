@@ -161,7 +161,7 @@ void cChallengeScene::Draw() {
     const data::cRankingTable& t = m_ranking.Table(MODE_CHALLENGE, ChallengeStagePath(m_scroll.index + 1), false, 0, 0);
     DrawRanking(look.window, m_ctx.Surface(kSurfaceAccessory), back, kRankingX, kRankingY, t,
                 std::clamp(p->m_nRankingGenre, 0, data::kRankGenres - 1), -1, *sys,
-                cRankingPreview::Several(*sys, MODE_CHALLENGE));
+                cRankingPreview::Several(*sys, MODE_CHALLENGE), m_ctx.english);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "screens/dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "gfx/blit.h"
@@ -9,6 +10,7 @@
 #include "data/project_files.h"
 #include "platform/project_paths.h"
 #include "platform/text_encoding.h"
+#include "screens/own_texts.h"
 
 namespace m4::screens {
 
@@ -22,6 +24,17 @@ constexpr int kCursorBlinkFrames = 16;
 constexpr int kFileBoxX = 160, kFileBoxY = 120, kFileBoxWidth = 320;
 // The text field's box.
 constexpr int kFieldBoxX = 120, kFieldBoxY = 200, kFieldBoxWidth = 400;
+// Its "OK" button, at the right end of the text line.
+constexpr int kOkCells = 3;
+constexpr int kOkX = kFieldBoxX + kFieldBoxWidth - kOkCells * kCellDots, kOkY = kFieldBoxY + kCellDots;
+// The replay save list: caption, name line, then the rows (the new name
+// first); each replay row shows its file, stage name and date in columns.
+constexpr int kSaveBoxX = 32, kSaveBoxY = 64, kSaveBoxWidth = 576;
+constexpr int kSaveRowsY = kSaveBoxY + 3 * kCellDots;
+constexpr int kSaveFileX = 16, kSaveStageX = 272, kSaveDateX = 416;
+constexpr std::size_t kSaveFileBytes = 30, kSaveStageBytes = 18;
+constexpr int kQuestionY = 400;
+constexpr int kScreenCentreX = 320;
 
 bool Pressed(const input::cInputState& pad, std::uint16_t button) { return (pad.m_nButtons & button) != 0; }
 bool Clicked(const input::cInputState& pad) { return pad.m_nMouseClicks > 0; }
@@ -43,6 +56,18 @@ std::size_t LastCharBytes(const std::string& text) {
     i += lead && i + 1 < text.size() ? 2 : 1;
   }
   return text.size() - last;
+}
+
+// `text` cut to at most `bytes` bytes without splitting a double-byte character.
+std::string CutSjis(const std::string& text, std::size_t bytes) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < text.size() ? 2 : 1;
+    if (i + n > bytes) break;
+    i += n;
+  }
+  return text.substr(0, i);
 }
 
 // The Shift-JIS characters of `text` (a double-byte one counts once).
@@ -228,7 +253,18 @@ cTextField::cTextField(const cDialogLook& look, std::string caption, std::string
   if (static_cast<int>(m_text.size()) > m_nMaxBytes) m_text.resize(static_cast<std::size_t>(std::max(0, m_nMaxBytes)));
 }
 
+bool cTextField::PointerHome(int& x, int& y) const {
+  if (!m_bOkButton) return false;
+  x = kOkX + kOkCells * kCellDots / 2;
+  y = kOkY + kCellDots / 2;
+  return true;
+}
+
 eDialogResult cTextField::Update(const input::cInputState& pad) {
+  if (m_bOkButton && Clicked(pad) && RowAt(pad, kOkX, kOkY, kOkCells * kCellDots, kCellDots, 1) == 0) {
+    PlaySystemSound(SE_CONFIRM);
+    return DLG_CHOSEN;
+  }
   const std::string& typed = pad.m_szTyped;
   for (std::size_t i = 0; i < typed.size();) {
     const char c = typed[i];
@@ -276,10 +312,122 @@ void cTextField::Draw(gfx::DDSURFACEDATA* surface) {
   // The caret blinks after the text.
   const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
   font->Draw(surface, kFieldBoxX + kCellDots, kFieldBoxY + kCellDots, caret ? m_text + "_" : m_text);
+  if (m_bOkButton) font->Draw(surface, kOkX + kCellDots / 2, kOkY, "OK");
   if (m_bRefused) {
-    static const std::string kRefusal = platform::Utf8ToCp932("この文字は使えません");
-    DrawTextWindow(m_look.window, surface, kFieldBoxX, kFieldBoxY + 3 * kCellDots, 0, 0, kRefusal, 0);
+    DrawTextWindow(m_look.window, surface, kFieldBoxX, kFieldBoxY + 3 * kCellDots, 0, 0,
+                   OwnTextSjis(TXT_CHAR_REFUSED, m_look.english), 0);
   }
+}
+
+void cTextField::SetText(const std::string& cp932) {
+  m_text = CutSjis(cp932, static_cast<std::size_t>(std::max(0, m_nMaxBytes)));
+  while (m_nMaxChars > 0 && CharCount(m_text) > m_nMaxChars) m_text.resize(m_text.size() - LastCharBytes(m_text));
+  m_bRefused = false;
+  SelectAll();
+}
+
+// --- replay save list ---
+
+cReplaySaveDialog::cReplaySaveDialog(const cDialogLook& look, std::string caption, std::vector<cReplayRow> rows,
+                                     std::string name, int maxBytes, std::function<bool(const std::string&)> exists,
+                                     std::function<std::string(const std::string&)> stageName)
+    : cDialog(look),
+      m_caption(std::move(caption)),
+      m_rows(std::move(rows)),
+      m_offered(name),
+      m_field(look, std::string(), std::move(name), maxBytes),
+      m_exists(std::move(exists)),
+      m_stageName(std::move(stageName)),
+      m_stageNames(m_rows.size()),
+      m_stageAsked(m_rows.size(), false) {
+  m_field.SelectAll();
+  m_field.HideOkButton();
+}
+
+void cReplaySaveDialog::TakeRow(int row) {
+  m_field.SetText(row <= 0 ? m_offered : BaseName(m_rows[static_cast<std::size_t>(row - 1)].file));
+}
+
+eDialogResult cReplaySaveDialog::Update(const input::cInputState& pad) {
+  if (m_question) {
+    const eDialogResult r = m_question->Frame(pad, nullptr);
+    if (r == DLG_OPEN) return DLG_OPEN;
+    const bool replace = r == DLG_CHOSEN && m_question->Choice() == 0;
+    m_question.reset();
+    return replace ? DLG_CHOSEN : DLG_OPEN;
+  }
+  const int total = static_cast<int>(m_rows.size()) + 1;
+  const int before = m_scroll.index;
+  // One row per press (the stage's pad has no key repeat), and none for a key
+  // that typed a character as well.
+  const std::uint16_t fresh = pad.m_szTyped.empty() ? pad.m_nDirections & ~m_nHeldDirections : 0;
+  m_nHeldDirections = pad.m_nDirections;
+  if (fresh & input::DIR_UP) --m_scroll.index;
+  else if (fresh & input::DIR_DOWN) ++m_scroll.index;
+  ClampList(m_scroll, kReplaySaveRows, total);
+  if (m_scroll.index != before) PlaySystemSound(SE_CURSOR);
+  const int visible = std::min(kReplaySaveRows, total - m_scroll.top);
+  const int hover = RowAt(pad, kSaveBoxX, kSaveRowsY, kSaveBoxWidth, kCellDots, visible);
+  if (Clicked(pad) && hover >= 0) m_scroll.index = m_scroll.top + hover;
+  if (m_scroll.index != before) TakeRow(m_scroll.index);
+  const eDialogResult typed = m_field.Frame(pad, nullptr);
+  if (typed != DLG_CHOSEN) return typed;
+  if (m_exists && m_exists(Name())) {
+    char text[512];
+    std::snprintf(text, sizeof text, OwnTextSjis(TXT_REPLACE_REPLAY, m_look.english).c_str(), Name().c_str());
+    m_questionText = text;
+    // "No" first: replacing a file takes a deliberate choice.
+    m_question = std::make_unique<cChoiceBox>(
+        m_look, std::vector<std::string>{OwnTextSjis(TXT_YES, m_look.english), OwnTextSjis(TXT_NO, m_look.english)},
+        kScreenCentreX, kQuestionY + kCellDots, 1);
+    return DLG_OPEN;
+  }
+  return DLG_CHOSEN;
+}
+
+void cReplaySaveDialog::Draw(gfx::DDSURFACEDATA* surface) {
+  const int total = static_cast<int>(m_rows.size()) + 1;
+  const int visible = std::min(kReplaySaveRows, total - m_scroll.top);
+  DrawWindowFrame(m_look.window, surface, kSaveBoxX, kSaveBoxY, kSaveBoxWidth, kCellDots * (visible + 3));
+  gfx::cFont* font = m_look.window.font;
+  if (font) {
+    font->Draw(surface, kSaveBoxX, kSaveBoxY, m_caption);
+    const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
+    const std::string label = OwnTextSjis(TXT_SAVE_REPLAY_NAME, m_look.english) + ": ";
+    font->Draw(surface, kSaveBoxX + kCellDots, kSaveBoxY + kCellDots, label + (caret ? Name() + "_" : Name()));
+    for (int i = 0; i < visible; ++i) {
+      const int row = m_scroll.top + i, y = kSaveRowsY + kCellDots * i;
+      if (row == 0) {
+        font->Draw(surface, kSaveBoxX + kSaveFileX, y, OwnTextSjis(TXT_NEW_REPLAY, m_look.english));
+        continue;
+      }
+      const auto r = static_cast<std::size_t>(row - 1);
+      if (!m_stageAsked[r]) {
+        m_stageAsked[r] = true;
+        if (m_stageName) m_stageNames[r] = m_stageName(m_rows[r].file);
+      }
+      font->Draw(surface, kSaveBoxX + kSaveFileX, y, CutSjis(BaseName(m_rows[r].file), kSaveFileBytes));
+      font->Draw(surface, kSaveBoxX + kSaveStageX, y, CutSjis(m_stageNames[r], kSaveStageBytes));
+      font->Draw(surface, kSaveBoxX + kSaveDateX, y, m_rows[r].date);
+    }
+  }
+  DrawListCursor(m_look, surface, kSaveBoxX, kSaveRowsY + kCellDots * (m_scroll.index - m_scroll.top), m_nFrame);
+  if (m_question) {
+    DrawTextWindow(m_look.window, surface, kCentred, kQuestionY - kCellDots, 0, 0, m_questionText, 0);
+    m_question->Paint(surface);
+  }
+}
+
+void SortNewestFirst(std::vector<std::string>& files) {
+  std::vector<std::pair<std::filesystem::file_time_type, std::string>> dated;
+  for (std::string& f : files) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(data::ProjectFile(f), ec);
+    dated.emplace_back(ec ? std::filesystem::file_time_type::min() : t, std::move(f));
+  }
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  files.clear();
+  for (auto& d : dated) files.push_back(std::move(d.second));
 }
 
 }  // namespace m4::screens

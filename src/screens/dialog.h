@@ -17,12 +17,18 @@
 //   cFileListDialog a caption and a scrolling list of project files (ListProjectFiles);
 //                  Selected() is the chosen file's project path (Shift-JIS).
 //   cTextField     a caption and a line of typed text (name entry, replay names):
-//                  typed characters are added, Backspace erases, Enter accepts,
-//                  Escape cancels; the pad's buttons do not act, since their keys
-//                  type letters. Text() is Shift-JIS, at most `maxBytes` bytes.
+//                  typed characters are added, Backspace erases, Enter (or a
+//                  click on its "OK") accepts, Escape cancels; the pad's buttons
+//                  do not act, since their keys type letters. Text() is
+//                  Shift-JIS, at most `maxBytes` bytes.
+//   cReplaySaveDialog a name line over the list of saved replays (file, stage
+//                  name, date); moving onto a replay takes its name, Enter saves
+//                  under the name typed, a name already there is replaced only
+//                  after a yes. Name() is Shift-JIS.
 // Sounds: cursor moves (0), confirm (1), cancel (2), as the menus play them.
 // With a null surface nothing is drawn and the dialog still works.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +48,7 @@ inline constexpr int kSurfaceAccessory = 50;
 struct cDialogLook {
   cWindowStyle window;
   gfx::DDSURFACEDATA* accessory = nullptr;  // the 16 x 16 list cursor at (64, 0) and (80, 0)
+  bool english = false;                     // the dialogs' own words in English
 };
 
 // Draws the blinking 16 x 16 list cursor at (x, y).
@@ -59,6 +66,9 @@ class cDialog {
   }
 
   int Choice() const { return m_nChoice; }
+  // Where the mouse pointer is put when the dialog opens (on its default
+  // button); false: it stays where it is.
+  virtual bool PointerHome(int& x, int& y) const { return false; }
 
  protected:
   virtual eDialogResult Update(const input::cInputState& pad) = 0;
@@ -148,7 +158,63 @@ class cTextField final : public cDialog {
   int m_nMaxChars = 0;  // 0: no limit
   bool m_bRefused = false;
   bool m_bSelected = false;
+
+ public:
+  // Replaces the text (cut to the limits), selected as SelectAll does.
+  void SetText(const std::string& cp932);
+  // The middle of the "OK" button.
+  bool PointerHome(int& x, int& y) const override;
+  // A field inside another dialog, which has its own way to accept.
+  void HideOkButton() { m_bOkButton = false; }
+
+ private:
+  bool m_bOkButton = true;
 };
+
+// A saved replay in the save list.
+struct cReplayRow {
+  std::string file;  // project path (Shift-JIS)
+  std::string date;  // "YYYY/MM/DD hh:mm" of its last write
+};
+
+inline constexpr int kReplaySaveRows = 14;
+
+class cReplaySaveDialog final : public cDialog {
+ public:
+  // `rows`: the folder's replays, newest first; `name`: the name offered
+  // (Shift-JIS); `exists`: whether a name names a file already there;
+  // `stageName`: the stage name a listed replay holds (asked for shown rows only).
+  cReplaySaveDialog(const cDialogLook& look, std::string caption, std::vector<cReplayRow> rows, std::string name,
+                    int maxBytes, std::function<bool(const std::string&)> exists,
+                    std::function<std::string(const std::string&)> stageName);
+  const std::string& Name() const { return m_field.Text(); }
+  // The list row chosen: 0 the new name, n the n-th replay.
+  int Row() const { return m_scroll.index; }
+  // The replace question is open.
+  bool Asking() const { return m_question != nullptr; }
+
+ protected:
+  eDialogResult Update(const input::cInputState& pad) override;
+  void Draw(gfx::DDSURFACEDATA* surface) override;
+
+ private:
+  void TakeRow(int row);
+  std::string m_caption;
+  std::vector<cReplayRow> m_rows;
+  std::string m_offered;
+  cTextField m_field;
+  std::function<bool(const std::string&)> m_exists;
+  std::function<std::string(const std::string&)> m_stageName;
+  std::vector<std::string> m_stageNames;  // asked once per row
+  std::vector<bool> m_stageAsked;
+  cListScroll m_scroll;
+  std::uint16_t m_nHeldDirections = 0;
+  std::unique_ptr<cChoiceBox> m_question;
+  std::string m_questionText;
+};
+
+// Project files (as ListProjectFiles gives them) with the newest written first.
+void SortNewestFirst(std::vector<std::string>& files);
 
 // The files of a project folder (Shift-JIS data path such as "data\\stg4";
 // "user_data\\..." lies in the user folder)

@@ -49,6 +49,14 @@ cDrawingModeDialog::cDrawingModeDialog(const cDialogLook& look, std::string titl
   m_nChoice = m_nFocus;
 }
 
+bool cDrawingModeDialog::PointerHome(int& x, int& y) const {
+  int w = 0;
+  RowBox(DMR_START, x, y, w);
+  x += w / 2;
+  y += kCellDots / 2;
+  return true;
+}
+
 void cDrawingModeDialog::RowBox(int row, int& x, int& y, int& w) const {
   w = kW - kRowX - kPad;
   x = kX + kRowX;

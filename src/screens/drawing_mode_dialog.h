@@ -38,6 +38,8 @@ class cDrawingModeDialog final : public cDialog {
   bool Direct3D() const { return m_bDirect3D; }
   bool DontAsk() const { return m_bDontAsk; }
   int Focus() const { return m_nFocus; }
+  // The middle of the "start" button.
+  bool PointerHome(int& x, int& y) const override;
 
   // The box on the 640 x 480 picture.
   static constexpr int kX = 64, kY = 104, kW = 512, kH = 272;

@@ -10,6 +10,7 @@
 #include "gfx/game_surfaces.h"
 #include "gfx/surface.h"
 #include "platform/text_encoding.h"
+#include "screens/own_texts.h"
 #include "screens/ranking.h"
 
 namespace m4::screens {
@@ -151,11 +152,12 @@ void cOptionScene::PhaseList() {
       m_ctx.menus->PushMenu(true);
       m_bEditing = true;
     } else if (item == OPT_RANKING_NAME) {
-      m_nameField = std::make_unique<cTextField>(m_ctx.Look(), platform::Utf8ToCp932("登録名(3文字まで)"),
+      m_nameField = std::make_unique<cTextField>(m_ctx.Look(), OwnTextSjis(TXT_NAME_ENTRY, m_ctx.english),
                                                  m_ctx.option ? m_ctx.option->m_strRankingName : std::string(),
                                                  kNameBytes);
       m_nameField->LimitChars(kRankNameChars);
       m_nameField->SelectAll();
+      m_ctx.PointAt(*m_nameField);
     } else {
       LeaveTo(core::SCENE_TITLE);
     }
@@ -203,15 +205,15 @@ void cOptionScene::Draw() {
 }
 
 void cOptionScene::FadeOut() {
-  if (!m_bLeft) {
-    m_bLeft = true;
-    // The music switch applies now: the title asks for its music again.
-    if (m_ctx.switchMusic && m_ctx.option) m_ctx.switchMusic(m_ctx.option->m_nBgm != 0);
-    m_manager.m_nLastMusic = -1;
-    if (m_ctx.saveOption && !m_ctx.saveOption()) core::ReportLine("Option.dat could not be written");
-    if (m_ctx.menus) m_ctx.menus->ResetMenu();
-  }
   cPhasedScene::FadeOut();
+  if (m_bLeft || m_manager.m_nCurrentKind == core::SCENE_OPTION) return;  // still fading
+  // Faded out and cleared: the music switch applies now, and the title asks
+  // for its music again.
+  m_bLeft = true;
+  if (m_ctx.switchMusic && m_ctx.option) m_ctx.switchMusic(m_ctx.option->m_nBgm != 0);
+  m_manager.m_nLastMusic = -1;
+  if (m_ctx.saveOption && !m_ctx.saveOption()) core::ReportLine("Option.dat could not be written");
+  if (m_ctx.menus) m_ctx.menus->ResetMenu();
 }
 
 }  // namespace m4::screens

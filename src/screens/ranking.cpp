@@ -11,6 +11,7 @@
 #include "gfx/surface.h"
 #include "platform/text_encoding.h"
 #include "screens/game_progress.h"
+#include "screens/own_texts.h"
 
 namespace m4::screens {
 
@@ -131,7 +132,7 @@ bool cRankingPreview::Several(const data::cSystemData& sys, int mode) {
 
 void DrawRanking(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, gfx::DDSURFACEDATA* surface, int x, int y,
                  const data::cRankingTable& t, int genre, int markedRow, const data::cSystemData& sys,
-                 bool severalGenres) {
+                 bool severalGenres, bool english) {
   if (!surface || genre < 0 || genre >= static_cast<int>(t.m_Genres.size())) return;
   DrawWindowFrame(style, surface, x + 1, y + 1, kWindowW, kWindowH);
   gfx::cFont* font = style.font;
@@ -140,7 +141,7 @@ void DrawRanking(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, gfx::
     const bool special = font->Settings().bSpecialChars;
     font->SetSpecialChars(false);
     char title[160];
-    std::snprintf(title, sizeof title, platform::Utf8ToCp932("ランキング    %s").c_str(),
+    std::snprintf(title, sizeof title, OwnTextSjis(TXT_RANKING_TITLE, english).c_str(),
                   SysText(sys, kTextGenreFirst + genre).c_str());
     font->Draw(surface, x, y, title);
     const auto& places = t.m_Genres[static_cast<size_t>(genre)].m_Places;

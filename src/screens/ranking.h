@@ -82,9 +82,9 @@ class cRankingPreview {
 // A 270 x 350 window at (x + 1, y + 1): the title with the genre's name, one
 // 16-dot row per place (number, name, value; clear time as minutes, seconds
 // and hundredths), the genre switch line when several genres take part, and
-// the marker before `markedRow`.
+// the marker before `markedRow`. The title's own words follow `english`.
 void DrawRanking(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, gfx::DDSURFACEDATA* surface, int x, int y,
                  const data::cRankingTable& t, int genre, int markedRow, const data::cSystemData& sys,
-                 bool severalGenres);
+                 bool severalGenres, bool english);
 
 }  // namespace m4::screens

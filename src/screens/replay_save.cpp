@@ -1,5 +1,7 @@
 #include "screens/replay_save.h"
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "core/report_log.h"
@@ -10,6 +12,7 @@
 #include "input/input_keys.h"
 #include "platform/text_encoding.h"
 #include "screens/dialog.h"
+#include "screens/own_texts.h"
 #include "screens/run_flow.h"
 #include "stage/game_scene.h"
 
@@ -24,7 +27,7 @@ constexpr int kAccessoryEntry = 50;
 struct cSaveState {
   cRunContext ctx;
   int buzzCountdown = 0;
-  std::unique_ptr<cTextField> nameField;
+  std::unique_ptr<cReplaySaveDialog> nameField;
   std::unique_ptr<cNoticeBox> notice;
   const stage::cReplayTake* take = nullptr;  // the recorder being saved
   std::string defaultName;
@@ -34,11 +37,47 @@ struct cSaveState {
 cDialogLook Look(const cRunContext& ctx) {
   cDialogLook look;
   look.window.font = ctx.font;
+  look.english = ctx.english;
   if (ctx.surfaces) {
     if (static_cast<size_t>(kSurfaceWindow) < ctx.surfaces->size()) look.window.picture = &(*ctx.surfaces)[kSurfaceWindow];
     if (static_cast<size_t>(kAccessoryEntry) < ctx.surfaces->size()) look.accessory = &(*ctx.surfaces)[kAccessoryEntry];
   }
   return look;
+}
+
+// The replays already saved, newest first, each with the date it was written.
+std::vector<cReplayRow> SavedReplays() {
+  std::string folder = data::Paths().replayFolder;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  std::vector<std::string> files = ListProjectFiles(folder, {".rpl4_"});
+  SortNewestFirst(files);
+  std::vector<cReplayRow> rows;
+  for (std::string& f : files) {
+    cReplayRow row;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(data::ProjectFile(f), ec);
+    if (!ec) {
+      const std::time_t t = std::chrono::system_clock::to_time_t(
+          std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
+      std::tm local{};
+      localtime_r(&t, &local);
+      row.date = core::Format("%04d/%02d/%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                              local.tm_hour, local.tm_min);
+    }
+    row.file = std::move(f);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The stage name a saved replay holds (Shift-JIS); a replay that does not
+// load shows none.
+std::string ReplayStageName(const std::string& file) {
+  data::cStage working, pristine;
+  data::cPlayStatus status;
+  data::cReplay replay;
+  if (!data::LoadReplay(data::ProjectFile(file), working, pristine, status, replay)) return {};
+  return pristine.m_strName;
 }
 
 bool Save(cSaveState& st, stage::cGameScene& s, const std::filesystem::path& path) {
@@ -62,10 +101,10 @@ bool ReplayKeys(cSaveState& st, stage::cGameScene& s) {
     const eDialogResult r = st.nameField->Frame(pad, nullptr);
     if (r == DLG_OPEN) return true;
     if (r == DLG_CHOSEN) {
-      const std::filesystem::path path = ReplayPathForName(st.nameField->Text(), st.defaultName, st.defaultPath);
+      const std::filesystem::path path = ReplayPathForName(st.nameField->Name(), st.defaultName, st.defaultPath);
       // A replay that cannot be written says so; the game goes on as it was.
       if (!Save(st, s, path)) {
-        const std::string text = data::PathForMessage(path) + " の保存に失敗しました！";
+        const std::string text = core::Format(OwnText(TXT_SAVE_FAILED, st.ctx.english), data::PathForMessage(path).c_str());
         core::ReportLine(text);
         st.notice = std::make_unique<cNoticeBox>(Look(st.ctx), platform::Utf8ToCp932(text), kNoticeCentreX, kNoticeY);
       }
@@ -94,9 +133,16 @@ bool ReplayKeys(cSaveState& st, stage::cGameScene& s) {
   st.defaultName = DefaultReplayName(st.ctx.progress ? st.ctx.progress->m_strStageFile : std::string());
   st.defaultPath = data::MakeReplayPath(st.defaultName, take.status).path;
   const std::string shown = platform::Utf8ToCp932(data::PathForMessage(st.defaultPath.filename()));
-  st.nameField = std::make_unique<cTextField>(Look(st.ctx), platform::Utf8ToCp932("リプレイファイルの保存"), shown,
-                                              kNameBytes);
   st.defaultName = shown;
+  const std::string defaultName = st.defaultName;
+  const std::filesystem::path defaultPath = st.defaultPath;
+  st.nameField = std::make_unique<cReplaySaveDialog>(
+      Look(st.ctx), OwnTextSjis(TXT_SAVE_REPLAY, st.ctx.english), SavedReplays(), shown, kNameBytes,
+      [defaultName, defaultPath](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::exists(ReplayPathForName(name, defaultName, defaultPath), ec);
+      },
+      &ReplayStageName);
   return true;
 }
 

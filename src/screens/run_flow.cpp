@@ -15,6 +15,7 @@
 #include "platform/text_encoding.h"
 #include "screens/dialog.h"
 #include "screens/menu.h"
+#include "screens/own_texts.h"
 #include "screens/ranking.h"
 #include "screens/replay_save.h"
 #include "screens/window_frame.h"
@@ -77,7 +78,7 @@ void Blit(gfx::DDSURFACEDATA* src, int x, int y, int w, int h, int sx, int sy) {
 }
 
 // Where a ranking registration at the stage end stands.
-enum eRankStep : int { RANK_IDLE = 0, RANK_NAMING = 1, RANK_SHOWING = 2 };
+enum eRankStep : int { RANK_IDLE = 0, RANK_NAMING = 1 };
 
 // The run's state kept beside one game scene.
 struct cFlowState {
@@ -222,29 +223,69 @@ void ComputeStageRanking(cFlowState& st, stage::cGameScene& s) {
   st.rankComputed = !st.rank.path.empty();
 }
 
-void FinishRegistration(cFlowState& st, stage::cGameScene& s, const std::string& name) {
+// The frozen ranking display after a registration: the stage drawn still
+// under the table of the genre shown, on frames of its own, until confirm;
+// button 4 steps to the next genre that holds entries.
+void ShowRankings(cFlowState& st, stage::cGameScene& s) {
+  const data::cSystemData& sys = *st.ctx.system;
+  const data::cStage& stage = *s.World().m_pStage;
+  const int mode = st.ctx.progress->m_nMode;
+  cStageRanking& r = st.rank;
+  const bool several = GenresTakingPart(sys, mode, stage) >= 2;
+  const auto frame = [&](uint32_t now) {
+    if (now & input::PadWord(0, kConfirmButton)) {
+      s.World().PlaySound(SE_CONFIRM);
+      return false;
+    }
+    if (several && (now & input::PadWord(0, 1u << (kFourthButton - 1)))) {
+      const int next = NextRankingGenre(r.table, sys, mode, stage, r.genre);
+      if (next != r.genre) {
+        r.genre = next;
+        s.World().PlaySound(kSoundGenre);
+      }
+    }
+    s.DrawStage(false, true, false, true);
+    DrawRanking(Style(st.ctx), Entry(st.ctx, kAccessoryEntry), gfx::DDBackBuffer(), kRankingX, kRankingY, r.table,
+                r.genre, r.MarkedRow(), sys, several, st.ctx.english);
+    return true;
+  };
+  if (st.ctx.runRankingLoop)
+    st.ctx.runRankingLoop(frame);
+  else
+    frame(input::PadWord(0, kConfirmButton));
+  s.ConsumeInput();
+}
+
+// Registers the places under `name`, writes the table and shows it; then the
+// stage end goes on as the registration's trigger asks.
+int FinishRegistration(cFlowState& st, stage::cGameScene& s, const std::string& name) {
   s.World().PlaySound(kSoundRegistered);
   // A table that cannot be written still shows the new entries.
   if (!st.rank.Register(name))
     core::Report("Ranking file could not be written: %s", st.rank.path.string().c_str());
-  st.rankStep = RANK_SHOWING;
+  st.rankStep = RANK_IDLE;
+  ShowRankings(st, s);
+  return st.leaveAfterRanking ? stage::STAGE_END_LEAVE : stage::STAGE_END_HOLD;
 }
 
-void StartRegistration(cFlowState& st, stage::cGameScene& s, bool leaveAfter) {
+int StartRegistration(cFlowState& st, stage::cGameScene& s, bool leaveAfter) {
   st.leaveAfterRanking = leaveAfter;
   const int mode = st.ctx.option ? st.ctx.option->m_nRankingMode : RANKMODE_MANUAL_TYPED;
-  if (!RankModeTyped(mode)) {
-    FinishRegistration(st, s, st.ctx.option ? st.ctx.option->m_strRankingName : std::string(data::kDefaultRankingName));
-    return;
-  }
+  if (!RankModeTyped(mode))
+    return FinishRegistration(st, s,
+                              st.ctx.option ? st.ctx.option->m_strRankingName : std::string(data::kDefaultRankingName));
   cDialogLook look;
   look.window = Style(st.ctx);
   look.accessory = Entry(st.ctx, kAccessoryEntry);
-  st.nameField = std::make_unique<cTextField>(look, platform::Utf8ToCp932("登録名(3文字まで)"),
+  look.english = st.ctx.english;
+  st.nameField = std::make_unique<cTextField>(look, OwnTextSjis(TXT_NAME_ENTRY, st.ctx.english),
                                               st.ctx.progress->m_strRankingName, kNameBytes);
   st.nameField->LimitChars(kRankNameChars);
   st.nameField->SelectAll();
+  int x = 0, y = 0;
+  if (st.ctx.movePointer && st.nameField->PointerHome(x, y)) st.ctx.movePointer(x, y);
   st.rankStep = RANK_NAMING;
+  return stage::STAGE_END_HOLD;
 }
 
 int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
@@ -258,7 +299,7 @@ int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
   const uint32_t now = s.m_nInputNow;
   auto draw = [&] {
     DrawRanking(Style(st.ctx), Entry(st.ctx, kAccessoryEntry), back, kRankingX, kRankingY, r.table, r.genre,
-                r.registered ? r.MarkedRow() : -1, sys, several);
+                r.registered ? r.MarkedRow() : -1, sys, several, st.ctx.english);
   };
   switch (st.rankStep) {
     case RANK_NAMING: {
@@ -272,25 +313,8 @@ int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
         return stage::STAGE_END_HOLD;
       }
       p.m_strRankingName = name;
-      FinishRegistration(st, s, name);
-      return stage::STAGE_END_HOLD;
+      return FinishRegistration(st, s, name);
     }
-    case RANK_SHOWING:
-      draw();
-      if (now & input::PadWord(0, kConfirmButton)) {
-        s.World().PlaySound(SE_CONFIRM);
-        st.rankStep = RANK_IDLE;
-        s.ConsumeInput();
-        return st.leaveAfterRanking ? stage::STAGE_END_LEAVE : stage::STAGE_END_HOLD;
-      }
-      if (several && (now & input::PadWord(0, 1u << (kFourthButton - 1)))) {
-        const int next = NextRankingGenre(r.table, sys, p.m_nMode, stage, r.genre);
-        if (next != r.genre) {
-          r.genre = next;
-          s.World().PlaySound(kSoundGenre);
-        }
-      }
-      return stage::STAGE_END_HOLD;
     default: break;
   }
   if (s.Manager().m_nRankingMode == 0 || autoEnd) return stage::STAGE_END_GO_ON;
@@ -304,16 +328,10 @@ int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
       st.ctx.font->Measure(line, w, h);
       st.ctx.font->Draw(back, (kScreenWidth - w) / 2, kCaptionY, line);
     }
-    if (st.ctx.pad->FunctionKeyPressed(input::FKEY_F3)) {
-      StartRegistration(st, s, false);
-      return stage::STAGE_END_HOLD;
-    }
+    if (st.ctx.pad->FunctionKeyPressed(input::FKEY_F3)) return StartRegistration(st, s, false);
     return stage::STAGE_END_GO_ON;
   }
-  if (now & input::PadWord(0, kConfirmButton)) {
-    StartRegistration(st, s, true);
-    return stage::STAGE_END_HOLD;
-  }
+  if (now & input::PadWord(0, kConfirmButton)) return StartRegistration(st, s, true);
   return stage::STAGE_END_GO_ON;
 }
 

@@ -3,6 +3,7 @@
 // progress (lives, scores, carried values, the stage-start snapshot), the
 // pause and retry menus, the stage-end and game-over pictures, and the scene
 // that follows a clear in each mode.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ struct cRunContext {
   // mode and name); null: no registration.
   input::cInputState* pad = nullptr;
   data::cOption* option = nullptr;
+  // Runs the ranking display's own frames while the stage waits: each frame
+  // the loop samples its own copy of the pad and hands `frame` the pad bits
+  // that went down; it ends when `frame` returns false (or the program quits).
+  // Unset, the display ends on its first frame as if confirmed.
+  std::function<void(const std::function<bool(uint32_t pressedNow)>& frame)> runRankingLoop;
+  // The player's own texts in English (System.ini "English").
+  bool english = false;
+  // Puts the mouse pointer on a point of the picture (a dialog's default button).
+  std::function<void(int x, int y)> movePointer;
 };
 
 // A menu of the stage: entries that may be hidden, a cursor that skips them.

@@ -20,7 +20,13 @@ cDialogLook cScreenContext::Look() const {
   look.window.picture = Surface(kSurfaceWindow);
   look.window.font = font;
   look.accessory = Surface(kSurfaceAccessory);
+  look.english = english;
   return look;
+}
+
+void cScreenContext::PointAt(const cDialog& dialog) const {
+  int x = 0, y = 0;
+  if (movePointer && dialog.PointerHome(x, y)) movePointer(x, y);
 }
 
 const std::vector<std::string>& cScreenContext::Texts() const {

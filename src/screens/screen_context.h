@@ -58,6 +58,12 @@ struct cScreenContext {
   std::function<void(int level)> setEffectVolume;
   std::function<void(bool on)> switchMusic;
   std::function<bool()> saveOption;
+  // The player's own texts in English (System.ini "English").
+  bool english = false;
+  // Puts the mouse pointer on a point of the picture (a dialog's default button).
+  std::function<void(int x, int y)> movePointer;
+  // The pointer onto the dialog's default button, when it has one.
+  void PointAt(const cDialog& dialog) const;
 
   // Helpers over the fields above.
   gfx::DDSURFACEDATA* Surface(int entry) const;

@@ -9,6 +9,7 @@
 #include "gfx/surface.h"
 #include "data/project_files.h"
 #include "platform/text_encoding.h"
+#include "screens/own_texts.h"
 #include "screens/progress_ops.h"
 
 namespace m4::screens {
@@ -29,19 +30,6 @@ bool IsReplayFile(const std::string& path) {
   for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   const size_t dot = name.find_last_of('.');
   return dot != std::string::npos && name.compare(dot, 6, ".rpl4_") == 0;
-}
-
-// The newest file first (by the time it was written); equal times by name.
-void SortNewestFirst(std::vector<std::string>& files) {
-  std::vector<std::pair<std::filesystem::file_time_type, std::string>> dated;
-  for (std::string& f : files) {
-    std::error_code ec;
-    auto t = std::filesystem::last_write_time(data::ProjectFile(f), ec);
-    dated.emplace_back(ec ? std::filesystem::file_time_type::min() : t, std::move(f));
-  }
-  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  files.clear();
-  for (auto& d : dated) files.push_back(std::move(d.second));
 }
 
 }  // namespace
@@ -146,12 +134,12 @@ void cTitleScene::Choose(int entry) {
     case TITLE_FREE:
       m_manager.m_nGameMode = MODE_FREE;
       m_manager.m_nRankingMode = rankingKept(MODE_FREE);
-      OpenFileDialog("ステージファイルの読み込み", "data\\stg4", {".stg4_", ".rpl4_"});
+      OpenFileDialog(TXT_OPEN_STAGE, "data\\stg4", {".stg4_", ".rpl4_"});
       break;
     case TITLE_REPLAY:
       m_manager.m_nGameMode = MODE_REPLAY;
       m_manager.m_nRankingMode = 0;
-      OpenFileDialog("リプレイファイルの読み込み", "user_data\\rpl4", {".rpl4_"}, true);
+      OpenFileDialog(TXT_OPEN_REPLAY, "user_data\\rpl4", {".rpl4_"}, true);
       break;
     case TITLE_OPTIONS: LeaveTo(core::SCENE_OPTION); break;
     case TITLE_QUIT: RequestClose(); break;
@@ -159,11 +147,11 @@ void cTitleScene::Choose(int entry) {
   }
 }
 
-void cTitleScene::OpenFileDialog(const char* captionUtf8, const std::string& folder,
+void cTitleScene::OpenFileDialog(int caption, const std::string& folder,
                                  const std::vector<std::string>& patterns, bool newestFirst) {
   std::vector<std::string> files = ListProjectFiles(folder, patterns);
   if (newestFirst) SortNewestFirst(files);
-  m_dialog = std::make_unique<cFileListDialog>(m_ctx.Look(), platform::Utf8ToCp932(captionUtf8), std::move(files));
+  m_dialog = std::make_unique<cFileListDialog>(m_ctx.Look(), OwnTextSjis(caption, m_ctx.english), std::move(files));
 }
 
 void cTitleScene::OpenSlotList(int phase) {

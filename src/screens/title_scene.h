@@ -44,7 +44,7 @@ class cTitleScene final : public core::cPhasedScene {
   void Choose(int entry);
   void OpenSlotList(int phase);
   void StartNew(int slot);
-  void OpenFileDialog(const char* captionUtf8, const std::string& folder, const std::vector<std::string>& patterns,
+  void OpenFileDialog(int caption, const std::string& folder, const std::vector<std::string>& patterns,
                       bool newestFirst = false);
 
   cScreenContext m_ctx;

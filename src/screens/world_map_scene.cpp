@@ -440,7 +440,7 @@ void cWorldMapScene::Draw() {
           m_ranking.Table(MODE_STORY, EntryStagePath(link), p->m_nHasParams != 0, p->m_nParam1, p->m_nParam2);
       DrawRanking(m_ctx.Look().window, m_ctx.Surface(kSurfaceAccessory), back, kRankingX, kRankingY, t,
                   std::clamp(p->m_nRankingGenre, 0, data::kRankGenres - 1), -1, *m_ctx.system,
-                  cRankingPreview::Several(*m_ctx.system, MODE_STORY));
+                  cRankingPreview::Several(*m_ctx.system, MODE_STORY), m_ctx.english);
     }
   }
   if (m_box) m_box->Paint(back);

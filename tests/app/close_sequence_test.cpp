@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/game_loop.h"
 #include "app/main_loop.h"
+#include "app/ranking_loop.h"
 #include "core/report_log.h"
 #include "app/window_proc.h"
 #include "platform/clock.h"
@@ -67,6 +70,57 @@ TEST(CloseSequence, QuitQuestionOnlyInAWindowOutsideTheTitleAndDirectPlay) {
     // Answered No when asked: the window stays; otherwise the program closes.
     EXPECT_EQ(p.platform.Backend().HasWindow(), c.asks);
   }
+}
+
+// Activation after another program had the screen: only a full-screen
+// Direct3D picture is restored, once, before frames run again.
+TEST(WindowActivation, RestoresAFullScreenDirect3DPictureWhenActiveAgain) {
+  struct Case { int direct3d; bool fullscreen; bool wasActive; int restores; };
+  const Case cases[] = {
+      {1, true, false, 1},
+      {1, true, true, 0},   // already active (focus and show both announce it)
+      {1, false, false, 0}, // a window keeps its picture
+      {0, true, false, 0},  // DirectDraw restores from the frame loop instead
+  };
+  for (const Case& c : cases) {
+    cTestPlayer p(platform::AnswerPolicy::Yes);
+    p.app.ini.nDirect3D = c.direct3d;
+    p.platform.Backend().SetFullscreen(c.fullscreen);
+    p.app.g_bActive = c.wasActive ? 1 : 0;
+    int restores = 0, activeDuringRestore = -1;
+    p.app.hooks.restore = [&](const Message&) -> std::intptr_t {
+      ++restores;
+      activeDuringRestore = p.app.g_bActive.load();
+      return 1;
+    };
+    WindowProc(p.app, Message{WM_ACTIVATEAPP, 1});
+    SCOPED_TRACE(testing::Message() << "d3d " << c.direct3d << " full " << c.fullscreen << " was " << c.wasActive);
+    EXPECT_EQ(restores, c.restores);
+    if (restores) {
+      EXPECT_EQ(activeDuringRestore, 0) << "frames stay stopped while it restores";
+    }
+    EXPECT_EQ(p.app.g_bActive.load(), 1);
+  }
+}
+
+// The ranking display runs its frames on thRanking while the caller waits; a
+// headless run with nobody to press closes it on its first frame.
+TEST(RankingLoop, RunsOnItsOwnThreadAndClosesWhenNobodyCanPress) {
+  cTestPlayer p(platform::AnswerPolicy::Yes);
+  p.app.g_bActive = 1;
+  p.app.scenes.m_bDirect3D = false;
+  p.app.scenes.m_bTimerPacing = false;
+  const std::uint32_t confirm = input::PadWord(0, 1);
+  std::vector<std::uint32_t> words;
+  std::thread::id ranOn;
+  RunRankingLoop(p.app, [&](std::uint32_t now) {
+    words.push_back(now);
+    ranOn = std::this_thread::get_id();
+    return (now & confirm) == 0;
+  });
+  EXPECT_EQ(words, std::vector<std::uint32_t>{confirm});
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_FALSE(p.app.thRanking.IsRunning());
 }
 
 std::atomic<bool> g_pauseRunning{false};

@@ -229,6 +229,13 @@ TEST(SystemIni, DisplayModeRules) {
     EXPECT_EQ(m.bResizable, c.resizable) << c.name;
     EXPECT_EQ(m.strError, c.error) << c.name;
   }
+  // The same refusals in English.
+  cDisplayInputs english = In(1, 1, 16, 2);
+  english.bEnglish = true;
+  EXPECT_EQ(ResolveDisplayMode(english).strError, kDisplayModeWindowErrorEnglish);
+  english = In(1, 0, 8, 2);
+  english.bEnglish = true;
+  EXPECT_EQ(ResolveDisplayMode(english).strError, kDisplayModeErrorEnglish);
   cDisplayInputs legacy = In(0, 0, 0, 2);
   legacy.bLegacyVSync = true;
   EXPECT_EQ(ResolveDisplayMode(legacy).nVSync, 1);
@@ -313,6 +320,22 @@ TEST(DrawingModeChoice, DialogRowsActOnConfirm) {
   ok.SetPad(kOk);
   EXPECT_EQ(cancel.Frame(back, nullptr), screens::DLG_OPEN);
   EXPECT_EQ(cancel.Frame(ok, nullptr), screens::DLG_CANCELLED);
+}
+
+TEST(DrawingModeChoice, PointerOpensOnTheStartButton) {
+  // Focus moved away first: a click where the pointer was put still starts.
+  screens::cDrawingModeDialog dialog(screens::cDialogLook{}, "Title", false, true, false);
+  int x = -1, y = -1;
+  ASSERT_TRUE(dialog.PointerHome(x, y));
+  input::cInputState down, click;
+  down.SetPad(8);
+  ASSERT_EQ(dialog.Frame(down, nullptr), screens::DLG_OPEN);
+  ASSERT_NE(dialog.Focus(), screens::DMR_START);
+  click.m_nMouseX = x;
+  click.m_nMouseY = y;
+  click.m_nMouseClicks = 1;
+  EXPECT_EQ(dialog.Frame(click, nullptr), screens::DLG_CHOSEN);
+  EXPECT_EQ(dialog.Focus(), screens::DMR_START);
 }
 
 }  // namespace

@@ -152,6 +152,24 @@ TEST(Dialog, TextFieldTypesErasesAndKeepsItsLength) {
   EXPECT_EQ(cancelled.Frame(pad, nullptr), DLG_CANCELLED);
 }
 
+TEST(Dialog, TextFieldOpensWithThePointerOnItsOkButton) {
+  cTextField field(NoLook(), "Name", "abc", 8);
+  int x = -1, y = -1;
+  ASSERT_TRUE(field.PointerHome(x, y));
+  input::cInputState pad;
+  pad.m_nMouseX = x;
+  pad.m_nMouseY = y - kCellDots;  // the line above the button: nothing
+  pad.m_nMouseClicks = 1;
+  EXPECT_EQ(field.Frame(pad, nullptr), DLG_OPEN);
+  pad.m_nMouseY = y;
+  EXPECT_EQ(field.Frame(pad, nullptr), DLG_CHOSEN) << "a click where the pointer was put accepts";
+  EXPECT_EQ(field.Text(), "abc");
+  cTextField inner(NoLook(), "", "abc", 8);
+  inner.HideOkButton();
+  EXPECT_FALSE(inner.PointerHome(x, y));
+  EXPECT_EQ(inner.Frame(pad, nullptr), DLG_OPEN) << "inside another dialog the field has no button";
+}
+
 TEST(Dialog, FileListScrollsAndPicksTheFile) {
   std::vector<std::string> files;
   for (int i = 1; i <= 12; ++i) files.push_back("data\\stg4\\s" + std::to_string(100 + i) + ".stg4_000");

@@ -101,10 +101,19 @@ TEST_F(OptionSceneTest, LeavingAppliesTheMusicSwitchAndSaves) {
   Press(0, BTN_CONFIRM);
   EXPECT_EQ(option.m_nBgm, 0);
   EXPECT_TRUE(music.empty()) << "music changes only as the screen is left";
+  // The switch applies once the fade-out has ended, not while the music fades with the picture.
+  manager.m_nFadeLength = 4;
   Press(0, BTN_CANCEL);
-  for (int i = 0; i < 5 && manager.m_nCurrentKind == core::SCENE_OPTION; ++i) Press(0);
+  int fadeFrames = 0;
+  for (; fadeFrames < 10 && manager.m_nCurrentKind == core::SCENE_OPTION; ++fadeFrames) {
+    EXPECT_TRUE(music.empty()) << "fade frame " << fadeFrames;
+    EXPECT_EQ(saves, 0);
+    Press(0);
+  }
+  EXPECT_GT(fadeFrames, 1) << "the fade took frames";
   EXPECT_EQ(manager.m_nCurrentKind, core::SCENE_TITLE);
   EXPECT_EQ(music, std::vector<bool>{false});
+  EXPECT_EQ(manager.m_nLastMusic, -1) << "the title's request plays again";
   EXPECT_EQ(saves, 1);
 }
 

@@ -1,9 +1,11 @@
 // F1 and F2 in the stage: an empty recorder buzzes once per 60 frames while the
-// key is held, a recorded attempt is saved under the default name, and a save
+// key is held, a recorded attempt is saved under the default name or a name
+// from the list of saved replays (replacing one only after a yes), and a save
 // that fails shows a box and lets the game go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "data/project_files.h"
 #include "data/replay.h"
@@ -66,6 +68,9 @@ class ReplaySaveTest : public GameSceneTest {
 
 const uint16_t kF1 = input::kFunctionKeys[input::FKEY_F1];
 const uint16_t kF2 = input::kFunctionKeys[input::FKEY_F2];
+const uint16_t kUpKey = input::kFixedDirectionKeys[2];    // DIR_UP
+const uint16_t kDownKey = input::kFixedDirectionKeys[3];  // DIR_DOWN
+const uint16_t kConfirmKey = input::kFixedButtonKeys[0];
 
 TEST_F(ReplaySaveTest, EmptyRecorderBuzzesOncePerSixtyFrames) {
   cGameScene& s = Playing();
@@ -95,6 +100,41 @@ TEST_F(ReplaySaveTest, F1SavesTheAttemptUnderTheDefaultName) {
   data::cReplay replay;
   ASSERT_TRUE(data::LoadReplay(saved[0], working, pristine, status, replay));
   EXPECT_EQ(replay.m_nSeed, 7);
+  Step(s, {});
+  EXPECT_GT(s.FrameCounter(), frames) << "play goes on";
+}
+
+TEST_F(ReplaySaveTest, SaveListOffersSavedReplaysNewestFirstAndAsksBeforeReplacing) {
+  static_assert(input::DIR_UP == 1u << 2 && input::DIR_DOWN == 1u << 3);
+  // Two replays already there; "older" was written an hour before "newer".
+  dir.Write("user_data/rpl4/older.rpl4_904", "old bytes");
+  dir.Write("user_data/rpl4/newer.rpl4_904", "new bytes");
+  const auto now = std::filesystem::last_write_time(dir / "user_data/rpl4/newer.rpl4_904");
+  std::filesystem::last_write_time(dir / "user_data/rpl4/older.rpl4_904", now - std::chrono::hours(1));
+  cGameScene& s = Playing();
+  for (int i = 0; i < 10; ++i) Step(s, {});
+  Step(s, {kF1});
+  const int frames = s.FrameCounter();
+  Step(s, {kDownKey});       // the first saved replay: the newest, its name taken
+  Step(s, {kDownKey});       // held: one row per press
+  Step(s, {}, "\n");         // a name already there: asked first, "no" chosen
+  Step(s, {kConfirmKey});
+  EXPECT_EQ(dir.Read("user_data/rpl4/newer.rpl4_904"), "new bytes") << "kept after no";
+  Step(s, {}, "\n");         // asked again; this time "yes"
+  Step(s, {kUpKey});
+  EXPECT_EQ(s.FrameCounter(), frames) << "the list and the question hold the stage";
+  Step(s, {kConfirmKey});
+  data::cStage working, pristine;
+  data::cPlayStatus status;
+  data::cReplay replay;
+  EXPECT_TRUE(data::LoadReplay(dir / "user_data/rpl4/newer.rpl4_904", working, pristine, status, replay))
+      << "replaced by this attempt";
+  EXPECT_EQ(dir.Read("user_data/rpl4/older.rpl4_904"), "old bytes");
+  // A typed name that is new saves at once, with the replay extension added.
+  Step(s, {kF1});
+  Step(s, {kF1});
+  Step(s, {}, "mine\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "user_data/rpl4/mine.rpl4_904"));
   Step(s, {});
   EXPECT_GT(s.FrameCounter(), frames) << "play goes on";
 }

@@ -63,6 +63,8 @@ class cHeadlessBackend final : public cBackend {
   void SetVSync(bool) override {}
   void SetResizable(bool on) override { m_resizable = on; }
   void SetPointerHeld(bool) override {}
+  // No pointer: scripted clicks say where they land.
+  void MovePointer(int, int) override {}
   // No desktop: the depth of the frames this back-end is handed.
   int DesktopBpp() const override { return 32; }
   bool GetDisplayInfo(cDisplayInfo&) const override { return false; }

@@ -107,6 +107,10 @@ class cSdlBackend final : public cBackend {
   }
 
   void ReadInput(cInputSnapshot& out) override { m_input->Read(out); }
+  void MovePointer(int gameX, int gameY) override {
+    int wx = 0, wy = 0;
+    if (m_window && m_input->ToWindowPoint(gameX, gameY, wx, wy)) SDL_WarpMouseInWindow(m_window, wx, wy);
+  }
 
   void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 

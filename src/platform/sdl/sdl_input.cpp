@@ -114,6 +114,14 @@ bool cSdlInput::ToGameDots(int wx, int wy, int& gx, int& gy) {
   return true;
 }
 
+bool cSdlInput::ToWindowPoint(int gx, int gy, int& wx, int& wy) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_picture.w <= 0 || m_picture.h <= 0 || m_nGameWidth <= 0 || m_nGameHeight <= 0) return false;
+  wx = m_picture.x + (2 * gx + 1) * m_picture.w / (2 * m_nGameWidth);
+  wy = m_picture.y + (2 * gy + 1) * m_picture.h / (2 * m_nGameHeight);
+  return true;
+}
+
 void cSdlInput::SetPicture(int x, int y, int width, int height, int gameWidth, int gameHeight) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_picture = SDL_Rect{x, y, width, height};

@@ -25,6 +25,8 @@ class cSdlInput {
   void SetPicture(int x, int y, int width, int height, int gameWidth, int gameHeight);
   // A window position in game-screen dots; false (and -1, -1) off the picture.
   bool ToGameDots(int wx, int wy, int& gx, int& gy);
+  // The window point at the centre of a game dot (false before a picture was shown).
+  bool ToWindowPoint(int gx, int gy, int& wx, int& wy);
   // Takes the keys and controllers as they are now (main thread, after the events).
   void Capture();
   // The last capture (any thread).
