@@ -80,6 +80,32 @@ void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha) {
   }
 }
 
+void IndexAlphaRuns(cPixels& p) {
+  p.alphaRuns.Drop();
+  if (p.Indexed() || p.width <= 0 || p.height <= 0) return;
+  // Past one run per 32 pixels, skipping holes saves little over testing each
+  // pixel, and the table would grow towards the picture's own size.
+  const size_t most = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) / 32 + 1;
+  cAlphaRuns runs;
+  runs.rowStart.reserve(static_cast<size_t>(p.height) + 1);
+  const cPixels& in = p;
+  for (int y = 0; y < p.height; ++y) {
+    runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
+    const std::uint32_t* row = in.Row32(y);
+    int x = 0;
+    while (x < p.width) {
+      while (x < p.width && (row[x] >> 24) == 0) ++x;
+      if (x == p.width) break;
+      const int from = x;
+      while (x < p.width && (row[x] >> 24) != 0) ++x;
+      if (runs.runs.size() == most) return;
+      runs.runs.push_back({from, x});
+    }
+  }
+  runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
+  p.alphaRuns = std::move(runs);
+}
+
 }  // namespace detail
 
 cPalette& DDPalette() { return G().palette; }
@@ -301,6 +327,25 @@ std::uint32_t Bilinear(const cPixels& s, double u, double v) {
   return out;
 }
 
+// RowAlpha over source columns [sx, sx + n) of row `sy`, from the row's runs:
+// each run of drawn pixels copied whole, the holes between left (or filled).
+void RowAlphaByRuns(std::uint32_t* dp, const std::uint32_t* sp, const cAlphaRuns& a, int sy, int sx, int n,
+                    bool useHole, std::uint32_t hole) {
+  const cAlphaRuns::cRun* first = a.runs.data() + a.rowStart[static_cast<size_t>(sy)];
+  const cAlphaRuns::cRun* last = a.runs.data() + a.rowStart[static_cast<size_t>(sy) + 1];
+  // The first run that ends inside or past the span.
+  const cAlphaRuns::cRun* r =
+      std::upper_bound(first, last, sx, [](int x, const cAlphaRuns::cRun& run) { return x < run.to; });
+  int at = 0;  // columns of the span done
+  for (; r != last && r->from < sx + n; ++r) {
+    const int from = std::max(r->from - sx, 0), to = std::min(r->to - sx, n);
+    if (useHole) std::fill(dp + at, dp + from, hole);
+    std::memcpy(dp + from, sp + from, static_cast<size_t>(to - from) * 4);
+    at = to;
+  }
+  if (useHole) std::fill(dp + at, dp + n, hole);
+}
+
 // Unscaled, unmirrored rows of the common cases, written as selects so the
 // compiler can vectorise them. False when the case needs the general loop.
 bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
@@ -340,8 +385,13 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
   // Quads blend smoothed edges; software copies keep the source's alpha as it is.
   const bool blend = j.quad && s.partialAlpha;
   for (int y = y0; y < y1; ++y) {
-    const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
-    std::uint32_t* dp = d.Row32(y) + x0;
+    const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);
+    const std::uint32_t* sp = s.Row32(srcY) + sx;
+    std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
+    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && s.alphaRuns.Known()) {
+      RowAlphaByRuns(dp, sp, s.alphaRuns, srcY, sx, n, mode == kAlphaHole, key);
+      continue;
+    }
     switch (mode) {
       case kCopy: std::memcpy(dp, sp, static_cast<size_t>(n) * 4); break;
       case kKeyRgb: RowKeyRgb(dp, sp, n, key); break;
