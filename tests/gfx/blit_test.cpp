@@ -385,7 +385,8 @@ TEST_F(BlitTest, RunsOfDrawnPixelsGiveWhatThePerPixelRuleGives) {
         pic.alphaRuns = runs;
         const auto byRuns = draw();
         pic.alphaRuns.Drop();
-        EXPECT_TRUE(FrameIs(byRuns)) << "flags " << flags << ", span at " << s.x << "," << s.y;
+        const auto perPixel = draw();
+        EXPECT_TRUE(byRuns == perPixel) << "flags " << flags << ", span at " << s.x << "," << s.y;
       }
     }
     DDReleaseSurface(&m_sd[0]);
