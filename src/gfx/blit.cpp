@@ -92,6 +92,18 @@ void IndexAlphaRuns(cPixels& p) {
   for (int y = 0; y < p.height; ++y) {
     runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
     const std::uint32_t* row = in.Row32(y);
+    // Whole rows drawn or clear, the common cases, in one pass the compiler vectorises.
+    std::uint32_t lowest = 255, highest = 0;
+    for (int x = 0; x < p.width; ++x) {
+      lowest = std::min(lowest, row[x] >> 24);
+      highest = std::max(highest, row[x] >> 24);
+    }
+    if (highest == 0) continue;
+    if (lowest != 0) {
+      if (runs.runs.size() == most) return;
+      runs.runs.push_back({0, p.width});
+      continue;
+    }
     int x = 0;
     while (x < p.width) {
       while (x < p.width && (row[x] >> 24) == 0) ++x;
