@@ -1,6 +1,7 @@
 #include "gfx/blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,7 @@ void IndexAlphaRuns(cPixels& p) {
   cAlphaRuns runs;
   runs.rowStart.reserve(static_cast<size_t>(p.height) + 1);
   const cPixels& in = p;
+  std::vector<std::uint64_t> clear((static_cast<size_t>(p.width) + 63) / 64);
   for (int y = 0; y < p.height; ++y) {
     runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
     const std::uint32_t* row = in.Row32(y);
@@ -104,12 +106,25 @@ void IndexAlphaRuns(cPixels& p) {
       runs.runs.push_back({0, p.width});
       continue;
     }
-    int x = 0;
-    while (x < p.width) {
-      while (x < p.width && (row[x] >> 24) == 0) ++x;
-      if (x == p.width) break;
+    // One bit per pixel, set where it is clear (and past the row's end), so
+    // each run's ends are found a word at a time.
+    std::fill(clear.begin(), clear.end(), 0);
+    for (int x = 0; x < p.width; ++x) clear[static_cast<size_t>(x) >> 6] |= std::uint64_t{(row[x] >> 24) == 0} << (x & 63);
+    if (p.width & 63) clear.back() |= ~std::uint64_t{0} << (p.width & 63);
+    // The first column at or after x whose clear bit is `bit`; the row's width when there is none.
+    auto next = [&](int x, bool bit) {
+      if (x >= p.width) return p.width;
+      size_t w = static_cast<size_t>(x) >> 6;
+      std::uint64_t word = (bit ? clear[w] : ~clear[w]) & (~std::uint64_t{0} << (x & 63));
+      while (word == 0) {
+        if (++w == clear.size()) return p.width;
+        word = bit ? clear[w] : ~clear[w];
+      }
+      return std::min(p.width, static_cast<int>(w * 64) + std::countr_zero(word));
+    };
+    for (int x = next(0, false); x < p.width; x = next(x, false)) {
       const int from = x;
-      while (x < p.width && (row[x] >> 24) != 0) ++x;
+      x = next(x, true);
       if (runs.runs.size() == most) return;
       runs.runs.push_back({from, x});
     }

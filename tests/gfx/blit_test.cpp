@@ -355,13 +355,14 @@ TEST_F(BlitTest, RunsOfDrawnPixelsGiveWhatThePerPixelRuleGives) {
       {"opaque", nullptr, true},
       {"keyed blob", [](int x, int y) { return (x - 20) * (x - 20) + (y - 12) * (y - 12) > 100; }, true},
       {"holes at the sides and a clear row", [](int x, int y) { return x < 3 || x > 36 || y == 3; }, true},
+      {"runs from the second word to the row's end", [](int x, int y) { return y % 2 == 1 && x < 70; }, true},
       {"speckled", [](int x, int y) { return (x + y) % 2 == 0; }, false},  // too many runs to pay off
   };
   struct cSpan {
     int x, y, w, h, sx, sy;
   };
   const cSpan spans[] = {
-      {100, 50, 40, 24, 0, 0},  // the whole picture
+      {100, 50, 128, 24, 0, 0},  // the whole picture
       {10, 10, 8, 8, 8, 8},     // one cell inside the sheet
       {10, 30, 5, 4, 1, 2},     // a span starting and ending inside runs
       {-5, 470, 16, 16, 3, 5},  // cut by the left and bottom edges
@@ -370,7 +371,7 @@ TEST_F(BlitTest, RunsOfDrawnPixelsGiveWhatThePerPixelRuleGives) {
   InitMode(kD3D32);
   for (const cCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Sheet("bmp\\Runs.bmp", 40, 24, c.hole);
+    Sheet("bmp\\Runs.bmp", 128, 24, c.hole);  // two words of a row's clear bits
     ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Runs.bmp", true, 32, 0, 0, false, false, 0, 0), 0);
     cPixels& pic = *m_sd[0].lpPixels;
     EXPECT_EQ(pic.alphaRuns.Known(), c.indexed);
