@@ -94,23 +94,8 @@ void IndexAlphaRuns(cPixels& p) {
   for (int y = 0; y < p.height; ++y) {
     runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
     const std::uint32_t* row = in.Row32(y);
-    // Whole rows drawn or clear, the common cases, in one pass the compiler vectorises.
-    std::uint32_t lowest = 255, highest = 0;
-    for (int x = 0; x < p.width; ++x) {
-      lowest = std::min(lowest, row[x] >> 24);
-      highest = std::max(highest, row[x] >> 24);
-    }
-    if (highest == 0) continue;
-    if (lowest != 0) {
-      if (runs.runs.size() == most) return;
-      runs.runs.push_back({0, p.width});
-      continue;
-    }
-    // One bit per pixel, set where it is clear (and past the row's end), so
-    // each run's ends are found a word at a time.
-    std::fill(clear.begin(), clear.end(), 0);
-    for (int x = 0; x < p.width; ++x) clear[static_cast<size_t>(x) >> 6] |= std::uint64_t{(row[x] >> 24) == 0} << (x & 63);
-    if (p.width & 63) clear.back() |= ~std::uint64_t{0} << (p.width & 63);
+    // Clear bits (set past the row's end too) give each run's ends a word at a time.
+    RowClearBits(row, p.width, clear.data());
     // The first column at or after x whose clear bit is `bit`; the row's width when there is none.
     auto next = [&](int x, bool bit) {
       if (x >= p.width) return p.width;

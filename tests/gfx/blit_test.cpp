@@ -441,5 +441,21 @@ TEST(RowKernels, AlphaRowPathsAgreeWithThePlainRule) {
   }
 }
 
+// The clear bits of a row: set where alpha is 0 and past the row's end, at
+// lengths around the vector width and the 64-bit word.
+TEST(RowKernels, ClearBitsFollowTheAlphaAndFillTheLastWord) {
+  std::uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const int n : {1, 3, 4, 5, 63, 64, 65, 130}) {
+    std::vector<std::uint32_t> row(static_cast<size_t>(n));
+    for (auto& p : row) p = (next() >> 8) & (next() & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    std::vector<std::uint64_t> bits((static_cast<size_t>(n) + 63) / 64, 0x5A5A5A5A5A5A5A5Aull), want(bits.size());
+    for (int i = 0; i < static_cast<int>(want.size()) * 64; ++i)
+      if (i >= n || (row[static_cast<size_t>(i)] >> 24) == 0) want[static_cast<size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+    detail::RowClearBits(row.data(), n, bits.data());
+    EXPECT_EQ(bits, want) << "length " << n;
+  }
+}
+
 }  // namespace
 }  // namespace m4::gfx
