@@ -358,6 +358,10 @@ void RowAlphaByRuns(std::uint32_t* dp, const std::uint32_t* sp, const cAlphaRuns
   if (useHole) std::fill(dp + at, dp + n, hole);
 }
 
+// Shorter spans (a block, a sprite cell) test each pixel faster than they
+// look their runs up and copy them one call each.
+constexpr int kRunsFrom = 128;
+
 // Unscaled, unmirrored rows of the common cases, written as selects so the
 // compiler can vectorise them. False when the case needs the general loop.
 bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
@@ -400,7 +404,7 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
     const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);
     const std::uint32_t* sp = s.Row32(srcY) + sx;
     std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
-    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && s.alphaRuns.Known()) {
+    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && n >= kRunsFrom && s.alphaRuns.Known()) {
       RowAlphaByRuns(dp, sp, s.alphaRuns, srcY, sx, n, mode == kAlphaHole, key);
       continue;
     }

@@ -356,22 +356,23 @@ TEST_F(BlitTest, RunsOfDrawnPixelsGiveWhatThePerPixelRuleGives) {
       {"keyed blob", [](int x, int y) { return (x - 20) * (x - 20) + (y - 12) * (y - 12) > 100; }, true},
       {"holes at the sides and a clear row", [](int x, int y) { return x < 3 || x > 36 || y == 3; }, true},
       {"runs from the second word to the row's end", [](int x, int y) { return y % 2 == 1 && x < 70; }, true},
+      {"a clear word between runs", [](int x, int y) { return y > 2 && x >= 64 && x < 190; }, true},
       {"speckled", [](int x, int y) { return (x + y) % 2 == 0; }, false},  // too many runs to pay off
   };
   struct cSpan {
     int x, y, w, h, sx, sy;
   };
   const cSpan spans[] = {
-      {100, 50, 128, 24, 0, 0},  // the whole picture
-      {10, 10, 8, 8, 8, 8},     // one cell inside the sheet
-      {10, 30, 5, 4, 1, 2},     // a span starting and ending inside runs
-      {-5, 470, 16, 16, 3, 5},  // cut by the left and bottom edges
-      {630, 0, 20, 24, 17, 0},  // cut by the right edge
+      {100, 50, 256, 24, 0, 0},   // the whole picture
+      {10, 10, 8, 8, 8, 8},       // one cell inside the sheet (short: tested pixel by pixel)
+      {10, 30, 150, 4, 1, 2},     // a span starting and ending inside runs
+      {-5, 470, 200, 16, 3, 5},   // cut by the left and bottom edges
+      {500, 0, 256, 24, 17, 0},   // cut by the right edge
   };
   InitMode(kD3D32);
   for (const cCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Sheet("bmp\\Runs.bmp", 128, 24, c.hole);  // two words of a row's clear bits
+    Sheet("bmp\\Runs.bmp", 256, 24, c.hole);  // four words of a row's clear bits
     ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Runs.bmp", true, 32, 0, 0, false, false, 0, 0), 0);
     cPixels& pic = *m_sd[0].lpPixels;
     EXPECT_EQ(pic.alphaRuns.Known(), c.indexed);
@@ -397,16 +398,16 @@ TEST_F(BlitTest, RunsOfDrawnPixelsGiveWhatThePerPixelRuleGives) {
 // A picture written after it was loaded forgets its runs: the new hole shows.
 TEST_F(BlitTest, WritingAPictureForgetsItsRuns) {
   InitMode(kD3D32);
-  Sheet("bmp\\Runs.bmp", 64, 4);
+  Sheet("bmp\\Runs.bmp", 256, 4);
   ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Runs.bmp", true, 32, 0, 0, false, false, 0, 0), 0);
   ASSERT_TRUE(m_sd[0].lpPixels->alphaRuns.Known());
   m_sd[0].lpPixels->Row32(2)[5] = 0x00123456;  // no alpha: not drawn
   DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
-  DDBlt(DDBackBuffer(), 0, 0, 64, 4, &m_sd[0], 0, 0, DDBLT_KEYSRC);
+  DDBlt(DDBackBuffer(), 0, 0, 256, 4, &m_sd[0], 0, 0, DDBLT_KEYSRC);
   auto want = Filled(kD3D32, 1);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 64; ++x)
-      if (x != 5 || y != 2) Set(want, x, y, TestPaletteColour(16 + x));
+    for (int x = 0; x < 256; ++x)
+      if (x != 5 || y != 2) Set(want, x, y, TestPaletteColour(16 + x % 200));
   EXPECT_TRUE(FrameIs(want));
 }
 
