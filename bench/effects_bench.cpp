@@ -2,6 +2,14 @@
 // "budget", the aim is 0.10 or less): the heaviest screen effect (the picture
 // turned and zoomed through bilinear sampling, and the rotation as each
 // personality draws it), and the heaviest character effects on 200 characters.
+//
+// Wall and processor times swing on a shared machine; instruction counts do
+// not. Per frame: run one case under
+//   valgrind --tool=callgrind m4bench_effects_bench --benchmark_filter=CASE --benchmark_min_time=0.3
+// and divide the inclusive count of DrawQuad / DrawScreenEffect /
+// DrawCharaEffect (callgrind_annotate --inclusive=yes) by its calls (x 200 for
+// the character cases). As a share of the frame: instructions / (clock x 1/60 s),
+// taking one instruction per cycle at the clock /proc/cpuinfo reports.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -121,6 +121,10 @@ struct cApp {
 
   std::atomic<long long> framesRun{0};
   std::atomic<bool> frameLimitReached{false};
+  // The display changed under Direct3D (a full-screen switch, or the window
+  // system reset the renderer): the frame thread resets the device after its
+  // next frame, so that no drawing runs while textures are made again.
+  std::atomic<bool> deviceResetWanted{false};
   // The message of the step that failed the start, for the one-line reason.
   std::string startFailure;
   // The user declined to start (the drawing-mode question): no failure to report.

@@ -45,13 +45,23 @@ bool StartDisplay(cApp& app) {
   app.ini.nDirect3D = s.bD3D ? 1 : 0;
   app.scenes.m_bDirect3D = s.bD3D;
   app.scenes.Hooks().presentFrame = [a = &app] {
-    gfx::DDPresent();
+    // A reset asked for by the window goes through the device's loss: its
+    // textures come back blank, and their owners draw them again (fonts,
+    // message windows). A failed reset is tried again after the next frame.
+    if (a->deviceResetWanted.exchange(false) && a->scenes.m_bDirect3D) gfx::DDForceDeviceLoss();
+    if (!gfx::DDPresent()) {
+      if (gfx::DDIsDeviceLost()) gfx::DDRestoreSurface();
+      return;
+    }
     if (FrameWanted(*a, a->framesRun.load() + 1)) a->platform->Frames().Submit(gfx::DDGetFrameView());
   };
-  // Lost surfaces come back before a frame draws (DirectDraw) or when the
-  // game thread asks after a failed present (Direct3D).
+  // Lost surfaces come back before a frame draws (DirectDraw); Direct3D
+  // resets on the frame thread after a present (above).
   app.scenes.Hooks().restoreSurfaces = [] { return gfx::DDRestore(); };
-  app.hooks.restore = [](const Message&) -> std::intptr_t { return gfx::DDRestoreSurface() ? 1 : 0; };
+  app.hooks.restore = [a = &app](const Message&) -> std::intptr_t {
+    a->deviceResetWanted = true;
+    return 1;
+  };
   app.scenes.Hooks().animatePalette = [a = &app] {
     a->display.paletteAnimator.Frame(a->system.Field(data::SYS_PALETTE_ANIM) != 0);
   };

@@ -50,6 +50,12 @@ std::uint32_t FreezeLoop(void* arg) {
   pad.ClearHistory();
   pad.ClearDirections();
   pad.ClearButtons();
+  // The replay-save keys read this copy while the game is held.
+  scene.m_pFrozenPad = &pad;
+  struct cRelease {
+    stage::cGameScene& scene;
+    ~cRelease() { scene.m_pFrozenPad = nullptr; }
+  } release{scene};
   int closingPasses = 0;
   int frozenShown = 0;
   while (!SubLoopQuitRequested()) {

@@ -53,6 +53,8 @@ void OnSysCommand(cApp& app, std::uintptr_t command) {
     const bool full = !backend.IsFullscreen();
     backend.SetFullscreen(full);
     app.ini.nWindowMode = full ? 0 : (app.ini.nWindowMode == 0 ? 1 : app.ini.nWindowMode);
+    // Direct3D resets its device to change between window and full screen.
+    if (app.ini.IsDirect3D()) app.deviceResetWanted = true;
     return;
   }
   std::vector<int> offered;

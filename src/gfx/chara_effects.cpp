@@ -253,41 +253,48 @@ void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool 
   struct cSum {
     std::uint32_t r = 0, g = 0, b = 0, n = 0;
   };
-  thread_local std::vector<cSum> table;  // kept between calls: no allocation per character
+  // Kept between calls: no allocation per character.
+  thread_local std::vector<cSum> table;
+  thread_local std::vector<std::uint8_t> keyed;  // the sprite's key pixels, found by the first pass
   table.assign(static_cast<size_t>(stride) * (H + 1), cSum{});
+  keyed.assign(static_cast<size_t>(W) * H, 0);
+  // An indexed sprite's colours, looked up once rather than per pixel.
+  std::array<std::uint32_t, 256> rgbOf{};
+  if (indexed)
+    for (std::uint32_t i = 0; i < rgbOf.size(); ++i) rgbOf[i] = colours.Rgb(sp.sd, i);
   const cKeyTest isKey(sp.sd);
   for (int yy = 0; yy < H; ++yy) {
     cSum run;
+    const cSum* above = &table[static_cast<size_t>(yy) * stride + 1];
+    cSum* at = &table[static_cast<size_t>(yy + 1) * stride + 1];
+    std::uint8_t* key = &keyed[static_cast<size_t>(yy) * W];
     for (int xx = 0; xx < W; ++xx) {
       const std::uint32_t v = PixelAt(s, xx, yy);
-      if (!(transparent && isKey(v))) {
-        const std::uint32_t rgb = colours.Rgb(sp.sd, v);
+      key[xx] = isKey(v) ? 1 : 0;
+      if (!(transparent && key[xx])) {
+        const std::uint32_t rgb = indexed ? rgbOf[v & 255] : v & 0xFFFFFF;
         run.r += (rgb >> 16) & 255, run.g += (rgb >> 8) & 255, run.b += rgb & 255, ++run.n;
       }
-      const cSum& above = table[static_cast<size_t>(yy) * stride + xx + 1];
-      cSum& at = table[static_cast<size_t>(yy + 1) * stride + xx + 1];
-      at = {above.r + run.r, above.g + run.g, above.b + run.b, above.n + run.n};
+      at[xx] = {above[xx].r + run.r, above[xx].g + run.g, above[xx].b + run.b, above[xx].n + run.n};
     }
   }
-  auto sum = [&](int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
-    const cSum& a = table[static_cast<size_t>(y1) * stride + x1];
-    const cSum& b = table[static_cast<size_t>(y0) * stride + x1];
-    const cSum& c = table[static_cast<size_t>(y1) * stride + x0];
-    const cSum& d = table[static_cast<size_t>(y0) * stride + x0];
-    return cSum{a.r - b.r - c.r + d.r, a.g - b.g - c.g + d.g, a.b - b.b - c.b + d.b, a.n - b.n - c.n + d.n};
-  };
   cPixels& d = *back->lpPixels;
-  for (int yy = 0; yy < H; ++yy) {
-    const int ty = y + yy;
-    if (ty < 0 || ty >= back->nHeight || ty >= d.height) continue;
-    for (int xx = 0; xx < W; ++xx) {
-      const int tx = x + xx;
-      if (tx < 0 || tx >= back->nWidth || tx >= d.width) continue;
-      if (isKey(PixelAt(s, xx, yy))) continue;
-      const cSum q = sum(std::max(0, xx - t), std::max(0, yy - t), std::min(W, xx + t), std::min(H, yy + t));
-      if (q.n == 0) continue;
-      const std::uint32_t mean = (q.r / q.n) << 16 | (q.g / q.n) << 8 | (q.b / q.n);
-      PutPixel(d, tx, ty, indexed ? colours.Store(back, mean) : Quantise(f, 0xFF000000u | mean));
+  // The part of the sprite that lands on the surface.
+  const int xs = std::max(0, -x), xe = std::min(W, std::min(back->nWidth, d.width) - x);
+  const int ys = std::max(0, -y), ye = std::min(H, std::min(back->nHeight, d.height) - y);
+  for (int yy = ys; yy < ye; ++yy) {
+    const std::uint8_t* key = &keyed[static_cast<size_t>(yy) * W];
+    const cSum* top = &table[static_cast<size_t>(std::max(0, yy - t)) * stride];
+    const cSum* bottom = &table[static_cast<size_t>(std::min(H, yy + t)) * stride];
+    for (int xx = xs; xx < xe; ++xx) {
+      if (key[xx]) continue;
+      const int x0 = std::max(0, xx - t), x1 = std::min(W, xx + t);  // [x0, x1) x [top, bottom)
+      const cSum &a = bottom[x1], &b = top[x1], &c = bottom[x0], &e = top[x0];
+      const std::uint32_t n = a.n - b.n - c.n + e.n;
+      if (n == 0) continue;
+      const std::uint32_t mean = ((a.r - b.r - c.r + e.r) / n) << 16 | ((a.g - b.g - c.g + e.g) / n) << 8 |
+                                 ((a.b - b.b - c.b + e.b) / n);
+      PutPixel(d, x + xx, y + yy, indexed ? colours.Store(back, mean) : Quantise(f, 0xFF000000u | mean));
     }
   }
 }

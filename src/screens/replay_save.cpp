@@ -51,7 +51,7 @@ bool Save(cSaveState& st, stage::cGameScene& s, const std::filesystem::path& pat
 
 // One frame of the keys; true while a dialog holds the stage.
 bool ReplayKeys(cSaveState& st, stage::cGameScene& s) {
-  input::cInputState& pad = *st.ctx.pad;
+  input::cInputState& pad = s.m_pFrozenPad ? *s.m_pFrozenPad : *st.ctx.pad;
   if (st.notice) {
     if (st.notice->Frame(pad, nullptr) == DLG_OPEN) return true;
     st.notice.reset();

@@ -152,6 +152,7 @@ void FollowRide(cChara& c) {
   if (!b->IsWalker() || !w.Switch(data::SYS_RIDERS_IN_AIR) || c.m_bAirborne) c.m_dSpeedY = b->m_dY - c.m_dRideY;
   c.m_dRideX = b->m_dX;
   c.m_dRideY = b->m_dY;
+  ++c.m_nRideSteps;
   if (c.IsHero()) w.RaiseTrigger(*b, TRG_RIDDEN_BY_HERO, &c);
   w.RaiseTrigger(*b, TRG_RIDDEN, &c);
 }

@@ -39,7 +39,7 @@ void cChara::Init(const data::cCharaDef& def, int serial, double x, double y) {
   m_bActivated = m_bAwake = m_bOnScreen = m_bAppearedOnce = 0;
   m_bAirborne = 1;
   m_bJumping = m_nJumpHold = m_nNoGround = 0;
-  m_bRiding = m_nRideSerial = 0;
+  m_bRiding = m_nRideSerial = m_nRideSteps = 0;
   m_bPushedL = m_bPushedR = m_bPushedU = m_bPushedD = 0;
   m_nGrace = 0;
   m_bVanished = 0;

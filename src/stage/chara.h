@@ -188,6 +188,7 @@ class cChara {
   int m_bAirborne = 1, m_bJumping = 0, m_nJumpHold = 0, m_nNoGround = 0;
   int m_bRiding = 0, m_nRideSerial = 0;
   double m_dRideX = 0, m_dRideY = 0;
+  int m_nRideSteps = 0;  // sub-steps of this frame in which it moved with its ride; cleared every frame
   int m_nLastWall = 0;
   double m_dWallPush = 0;  // dots the last wall pushed the character back
   int m_bPushedByBlockChara = 0;
@@ -268,6 +269,9 @@ class cHero final : public cChara {
   int ScreenEdgesY();
 
   int m_bJumpStarted = 0;  // the jump state of the jump command
+  // Switches that take the player's keys away from the stage: every key, or
+  // only the buttons (the directions still act).
+  int m_bInputOff = 0, m_bPressOff = 0;
   long long m_nItemFoot = -1;  // the block whose item was last looked at
   double m_adSaved[4]{};
   int m_bSavedValid = 0, m_bRestore = 0;

@@ -103,6 +103,7 @@ void cGameScene::Freeze(int countdown) {
 
 void cGameScene::RunFreeze() {
   if (m_nQuitRequest) return;  // the program is closing
+  m_bReplayKeysHeld = false;
   if (m_runFreeze) {
     m_runFreeze(*this);
     return;

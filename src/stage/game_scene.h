@@ -17,6 +17,10 @@
 #include "stage/sword_sheets.h"
 #include "stage/world.h"
 
+namespace m4::input {
+class cInputState;
+}
+
 namespace m4::gfx {
 struct DDSURFACEDATA;
 struct DDSURFACEINFO;
@@ -168,9 +172,12 @@ struct cBox;
 struct cShownPicture {
   int number = 0, id = 0;
   int place = PICPLACE_SCREEN;  // PICPLACE_SCREEN or PICPLACE_STAGE
-  double x = 0, y = 0;          // its centre
+  double x = 0, y = 0;          // its centre (its top-left corner with `corner`)
   int scale = 100;
   int framesLeft = 0;  // 0: until replaced or erased
+  bool corner = false;
+  bool keepInside = false;
+  int followed = 0;  // serial of the character it moves with (0 none); x, y are then offsets from its centre
 };
 
 // A character effect that outlives its character (a death effect when the
@@ -247,6 +254,9 @@ class cGameScene final : public core::cScene {
   // "ピクチャーの表示" run by `c` with the command's parameters.
   void ShowPicture(cChara& c, const std::vector<int>& params);
   const std::list<cShownPicture>& ShownPictures() const { return m_pictures; }
+  // The top-left corner on the screen of a shown picture drawn w x h dots now;
+  // false when the character it moves with has gone.
+  bool PicturePlace(const cShownPicture& s, int w, int h, int& x, int& y);
   // The character's body box overlaps the screen.
   bool OnScreen(const cChara& c) const;
 
@@ -296,6 +306,9 @@ class cGameScene final : public core::cScene {
   // that waits for the confirm button sees it pressed once its delay is over.
   std::function<void(cGameScene&)> m_runFreeze;
   const cMessageState& MessageState() const { return m_message; }
+  // The pad the replay-save keys read while the game is held: the freeze's own
+  // copy (the run's pad is not sampled then). Null outside a freeze.
+  input::cInputState* m_pFrozenPad = nullptr;
 
   // "メッセージ" of a character (the follow-up flag: it directly follows another
   // message of the same flow or event list).
@@ -428,6 +441,7 @@ class cGameScene final : public core::cScene {
     bool tried = false;
   };
   std::vector<cPictureSheet> m_pictureSheets;
+  bool m_bReplayKeysHeld = false;  // the replay-save keys held the last frozen frame
   bool m_bEffectsAdvance = true;  // this draw moves the effects' timers on (not in the pause menu)
 };
 

@@ -39,6 +39,17 @@ void cGameScene::SetMessageState(int kind, bool byKey, int countdown, bool follo
 
 bool cGameScene::FrozenFrame(bool bConfirmPressed) {
   if (m_nQuitRequest) return false;
+  // The replay-save keys work while the game is held. A frame they take, and
+  // the one in which their dialog closes, counts for nothing else: the press
+  // that closed the dialog must not close the message as well.
+  const bool keysHold = !ReplayPlayback() && m_run.replayKeys && m_run.replayKeys(*this);
+  const bool keysTook = keysHold || m_bReplayKeysHeld;
+  m_bReplayKeysHeld = keysHold;
+  if (keysTook) {
+    DrawStage(false, true, false, true);
+    if (keysHold && m_run.drawHeld) m_run.drawHeld(*this);
+    return true;
+  }
   if (m_message.keyDelay > 0) {
     --m_message.keyDelay;
   } else if (m_message.closeByKey) {
@@ -62,6 +73,7 @@ cPopupView cGameScene::PopupView() {
   v.window.picture = Surface(gfx::kSurfaceWindow);
   v.back = gfx::DDBackBuffer();
   v.itemSheet = Surface(kItemMiniSheet);
+  v.pictures = Pictures();
   v.accessory = Surface(kAccessoryPicture);
   v.reported = &m_hudReported;
   return v;

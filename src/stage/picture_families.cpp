@@ -42,8 +42,11 @@ void cExtraSheets::Load(const std::vector<data::cBmpCharaExc>& entries, int bpp)
       const bool mirrored = (s % 2) == kMirrored;
       const int ddMemory = s / 2;  // the second pair lives in system memory, as the character sheets' does
       gfx::DDSURFACEDATA* sd = &m_surfaces[e * kSurfaces + static_cast<size_t>(s)];
+      // Under Direct3D a mirrored copy has no texture of its own: it draws from
+      // the plain one before it with each unit flipped.
+      gfx::DDSURFACEDATA* plain = mirrored ? sd - 1 : nullptr;
       if (gfx::DDCreateSurfaceFromFile(sd, entry.m_strFile, true, bpp, ddMemory, 0, mirrored, true,
-                                       mirrored ? m_units[e] : 0, 0) != gfx::DDCSFF_OK) {
+                                       mirrored ? m_units[e] : 0, 0, plain) != gfx::DDCSFF_OK) {
         failed = true;
       }
     }

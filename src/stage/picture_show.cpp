@@ -11,6 +11,8 @@
 #include "platform/text_encoding.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/popup.h"
+#include "stage/scroll_axis.h"
 
 namespace m4::stage {
 
@@ -51,14 +53,45 @@ void cGameScene::ShowPicture(cChara& c, const std::vector<int>& p) {
   cShownPicture& s = m_pictures.emplace_back();
   s.number = number;
   s.id = id;
-  s.place = at(PICP_PLACE) == PICPLACE_STAGE || at(PICP_PLACE) == PICPLACE_CHARA ? PICPLACE_STAGE : PICPLACE_SCREEN;
-  double x = at(PICP_X), y = at(PICP_Y);
-  if (at(PICP_PLACE) == PICPLACE_STAGE) x += kBorderDots, y += kBorderDots;
-  if (at(PICP_PLACE) == PICPLACE_CHARA) x = c.CentreX(), y = c.CentreY();
+  const int place = at(PICP_PLACE);
+  s.place = place == PICPLACE_STAGE || place == PICPLACE_CHARA ? PICPLACE_STAGE : PICPLACE_SCREEN;
+  const double unit = at(PICP_UNIT) == PICUNIT_BLOCKS ? kBlockDots : 1;
+  double x = at(PICP_X) * unit, y = at(PICP_Y) * unit;
+  if (place == PICPLACE_STAGE) x += kBorderDots, y += kBorderDots;
+  if (place == PICPLACE_CHARA) {
+    x = c.CentreX(), y = c.CentreY();
+    if (at(PICP_FOLLOW)) x = y = 0, s.followed = c.m_nSerial;
+  }
   s.x = x + at(PICP_SHIFT_X);
   s.y = y + at(PICP_SHIFT_Y);
   s.scale = at(PICP_SCALE) > 0 ? std::min(at(PICP_SCALE), kMaxScale) : kFullScale;
-  s.framesLeft = at(PICP_TIME) > 0 ? at(PICP_TIME) * kFramesPerTenth : 0;
+  s.corner = at(PICP_CORNER) != 0;
+  s.keepInside = at(PICP_KEEP_INSIDE) != 0;
+  const int frames = at(PICP_TIME) > 0 ? at(PICP_TIME) * kFramesPerTenth : 0;
+  if (!at(PICP_HOLD)) {
+    s.framesLeft = frames;
+    return;
+  }
+  // Held: the hold decides when it goes, by the confirm button or by its time
+  // (one without a time could only close by the button).
+  const cShownPicture* held = &s;
+  SetMessageState(FREEZE_PICTURE, at(PICP_CLOSE_BY_KEY) != 0 || frames == 0, frames, false);
+  RunFreeze();
+  m_pictures.remove_if([held](const cShownPicture& shown) { return &shown == held; });
+}
+
+bool cGameScene::PicturePlace(const cShownPicture& s, int w, int h, int& x, int& y) {
+  double cx = s.x, cy = s.y;
+  if (s.followed) {
+    const cChara* c = m_world.FindChara(s.followed);
+    if (!c) return false;  // its character has gone
+    cx += c->CentreX(), cy += c->CentreY();
+  }
+  if (s.place == PICPLACE_STAGE) cx -= m_world.m_scroll[0].m_dPos, cy -= m_world.m_scroll[1].m_dPos;
+  if (!s.corner) cx -= w / 2.0, cy -= h / 2.0;
+  x = static_cast<int>(std::floor(cx)), y = static_cast<int>(std::floor(cy));
+  if (s.keepInside) KeepPopupInside(x, y, w, h);
+  return true;
 }
 
 void cGameScene::DrawPictures() {
@@ -66,11 +99,13 @@ void cGameScene::DrawPictures() {
   for (auto it = m_pictures.begin(); it != m_pictures.end();) {
     cShownPicture& s = *it;
     gfx::DDSURFACEDATA* sheet = back ? PictureSheet(s.number) : nullptr;
+    const int w = sheet ? sheet->nWidth * s.scale / kFullScale : 0, h = sheet ? sheet->nHeight * s.scale / kFullScale : 0;
+    int x = 0, y = 0;
+    if (!PicturePlace(s, w, h, x, y)) {
+      it = m_pictures.erase(it);
+      continue;
+    }
     if (sheet) {
-      const int w = sheet->nWidth * s.scale / kFullScale, h = sheet->nHeight * s.scale / kFullScale;
-      double cx = s.x, cy = s.y;
-      if (s.place == PICPLACE_STAGE) cx -= m_world.m_scroll[0].m_dPos, cy -= m_world.m_scroll[1].m_dPos;
-      const int x = static_cast<int>(std::floor(cx - w / 2.0)), y = static_cast<int>(std::floor(cy - h / 2.0));
       if (w == sheet->nWidth && h == sheet->nHeight)
         gfx::DDBlt(back, x, y, w, h, sheet, 0, 0, gfx::DDBLT_KEYSRC);
       else if (w > 0 && h > 0)

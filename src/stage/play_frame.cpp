@@ -44,6 +44,7 @@ void cGameScene::PlayFrame() {
     if (m_run.pauseOpened) m_run.pauseOpened(*this);
     return;
   }
+  cHero* hero = m_world.Hero();
   if (ReplayPlayback()) {
     // The words the stage saw when the replay was recorded, masks applied.
     uint16_t directions = 0, pressed = 0;
@@ -56,6 +57,9 @@ void cGameScene::PlayFrame() {
     // A button still held from a menu does nothing until every button has been
     // released; the directions act at once.
     const uint32_t buttons = input::PadWord(0, input::kAllButtons);
+    // The hero's own switches: input off takes the whole pad away, press off only its buttons.
+    if (hero && hero->m_bInputOff) m_nInputWord = 0;
+    if (hero && hero->m_bPressOff) m_nInputWord &= ~buttons;
     if ((m_nInputWord & buttons) == 0)
       m_nInputConsumed = 0;
     else if (m_nInputConsumed)
@@ -79,7 +83,6 @@ void cGameScene::PlayFrame() {
   ++m_nFramesPlayed;
   m_nPlayTime = static_cast<int>(std::min<long long>(m_nFramesPlayed * 100LL / 60, kPlayTimeCap));
 
-  cHero* hero = m_world.Hero();
   bool timeUp = false;
   if (!m_world.m_nNoTimeLimit) {
     // Seconds are counted in frames of 1/60 s whatever the stage's frame rate.
@@ -100,6 +103,8 @@ void cGameScene::PlayFrame() {
     for (auto& c : m_world.m_charas)
       if (!c->m_bVanished) m_world.hooks.resetFlowFrame(*c);
   }
+  if (hero) hero->m_nRideSteps = 0;
+  for (auto& c : m_world.m_charas) c->m_nRideSteps = 0;
 
   eLoopResult r = LOOP_GO;
   const int subSteps = std::max(1, m_world.m_phys.subSteps);

@@ -298,6 +298,29 @@ bool cPopup::Position(const cPopupView& view, int& x, int& y) {
   return true;
 }
 
+// Where a taken item's rising picture comes from, by the item's picture kind:
+// the item sheet has its own small copy with 16-dot cells; any other family's
+// cell is shrunk to 16 x 16. The cell is the one the item shows on the map.
+bool cPopup::ItemPicture(const cPopupView& view, cPictureCell& out) const {
+  const int kind = m_nPicSource;
+  if (kind < 0 || kind >= kPictureKinds || m_nPicNumber < 1) return false;
+  const bool paged = kPictureFamilies[kind].paged;
+  const int page = paged ? m_nPicNumber : 1;
+  const int cell = paged ? m_nPicFrame : m_nPicNumber + m_nPicFrame;
+  if (kind != PIC_ITEM) return ResolvePicture(view.pictures, kind, page, cell, false, out);
+  gfx::DDSURFACEDATA* sheet = view.itemSheet;
+  if (!sheet) {
+    ReportOnce(view.reported, "pop-up: no picture bmp\\Item_Mini.bmp; taken items rise without their picture");
+    return false;
+  }
+  const int columns = std::max(1, sheet->nWidth / kPopupCell);
+  out.sheet = sheet;
+  out.sx = (cell % columns) * kPopupCell;
+  out.sy = (cell / columns) * kPopupCell;
+  out.size = kPopupCell;
+  return cell >= 0 && out.sy + kPopupCell <= sheet->nHeight;
+}
+
 bool cPopup::Draw(const cPopupView& view, bool frozen) {
   if (m_nClose == POPUP_CLOSE_COUNTDOWN && (!frozen || m_nCountWhileFrozen) && --m_nCountdown < 0) {
     ReleaseSurface();
@@ -350,15 +373,13 @@ bool cPopup::Draw(const cPopupView& view, bool frozen) {
       return false;
     }
     case POPUP_ITEM: {
-      gfx::DDSURFACEDATA* sheet = view.itemSheet;
-      if (!sheet) {
-        ReportOnce(view.reported, "pop-up: no picture bmp\\Item_Mini.bmp; taken items rise without their picture");
-        return false;
-      }
-      const int columns = std::max(1, sheet->nWidth / kPopupCell);
-      const int sxCell = (m_nPicNumber % columns) * kPopupCell, syCell = (m_nPicNumber / columns) * kPopupCell;
-      if (m_nPicNumber < 0 || syCell + kPopupCell > sheet->nHeight) return false;
-      gfx::DDBlt(back, x, y - rise, kPopupCell, kPopupCell, sheet, sxCell, syCell, gfx::DDBLT_KEYSRC);
+      cPictureCell pc;
+      if (!ItemPicture(view, pc)) return false;
+      if (pc.size == kPopupCell)
+        gfx::DDBlt(back, x, y - rise, kPopupCell, kPopupCell, pc.sheet, pc.sx, pc.sy, gfx::DDBLT_KEYSRC);
+      else
+        gfx::DDBltStretch(back, x, y - rise, kPopupCell, kPopupCell, pc.sheet, pc.sx, pc.sy, pc.size, pc.size,
+                          gfx::DDBLT_KEYSRC);
       return false;
     }
     case POPUP_EXTRA_LIFE: {

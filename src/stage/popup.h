@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/window_frame.h"
+#include "stage/picture_families.h"
 #include "stage/world.h"
 
 namespace m4::gfx {
@@ -91,6 +92,7 @@ struct cPopupView {
   gfx::cWindowStyle window;                  // font and frame picture of the message windows
   gfx::DDSURFACEDATA* back = nullptr;        // where the list is drawn
   gfx::DDSURFACEDATA* itemSheet = nullptr;   // "bmp\Item_Mini.bmp"
+  cPictureSources pictures;                  // the other families a taken item's picture may come from
   gfx::DDSURFACEDATA* accessory = nullptr;   // "bmp\Accessory.bmp": the extra-life symbol
   std::vector<std::string>* reported = nullptr;  // missing pictures already reported
 };
@@ -113,6 +115,8 @@ class cPopup {
   // The text as it would be shown now.
   std::string ShownFor(const std::string& raw, const cPopupView& view) const;
   void ReleaseSurface();
+  // The sheet and cell of a taken item's picture (kind 2).
+  bool ItemPicture(const cPopupView& view, cPictureCell& out) const;
 
   gfx::DDSURFACEDATA* m_pSurface = nullptr;  // kind 1: its own message surface
   int m_nKind = POPUP_TIMER;

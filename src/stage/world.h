@@ -164,8 +164,16 @@ enum ePictureParam : int {
   PICP_PLACE = 7,    // ePicturePlace
   PICP_TIME = 8,     // tenths of a second; 0 = until replaced or erased
   PICP_ERASE = 9,    // nonzero: the picture of this ID is taken away instead
+  PICP_HOLD = 10,    // nonzero: the game is held still while the picture shows; it goes when the hold ends
+  PICP_CLOSE_BY_KEY = 11,  // a held picture closes on the confirm button (also when it has no time)
+  PICP_UNIT = 12,    // ePictureUnit of X and Y
+  PICP_CORNER = 13,  // nonzero: the point is the picture's top-left corner instead of its centre
+  PICP_KEEP_INSIDE = 14,  // nonzero: the picture is kept on the screen, below the status bar
+  PICP_FOLLOW = 15,  // nonzero, placed on the character: it moves with it and goes with it
   kPictureParams = 16,
 };
+// Units of a picture's X and Y.
+enum ePictureUnit : int { PICUNIT_DOTS = 0, PICUNIT_BLOCKS = 1 };
 // Where a picture's position counts from; the picture's centre goes there.
 enum ePicturePlace : int {
   PICPLACE_SCREEN = 0,  // (X, Y) on the screen

@@ -73,6 +73,27 @@ TEST(SettingsProcess, SystemIniDecidesTheStart) {
   }
 }
 
+// An 8-bit screen blends through the table of the player's screen level: a
+// start without it fails with the loader's message naming the file.
+TEST(SettingsProcess, AnEightBitScreenStartsOnlyWithItsBlendTable) {
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "table present" : "table missing");
+    cTempDir dir;
+    MakeMinimalProject(dir.path());
+    ASSERT_TRUE(WriteGameBitmaps(dir.path()));
+    WriteIni(dir.path(), "Direct3D=0\nWindowMode=0\nBpp=8\nExit\n");
+    if (present) {
+      std::filesystem::create_directories(dir.path() / "bmp" / "hbt");
+      std::ofstream(dir.path() / "bmp" / "hbt" / "hbt00.dat", std::ios::binary) << std::string(65536, '\x10');
+    }
+    auto r = Play(dir);
+    const std::string report = ReadFile(dir.path() / "Report_Game.txt");
+    const bool told = report.find("MessageBox [エラー] bmp\\hbt\\hbt00.dat の読み込みに失敗！") != std::string::npos;
+    EXPECT_EQ(r.exitCode, present ? 0 : 1) << r.err;
+    EXPECT_EQ(told, !present) << report;
+  }
+}
+
 TEST(SettingsProcess, FreeStageOfSystemIniIsPlayedDirectly) {
   cTempDir dir;
   MakeMinimalProject(dir.path());

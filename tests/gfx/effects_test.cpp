@@ -2,6 +2,7 @@
 // the 8-bit DirectDraw and the 32-bit Direct3D personalities.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "data/database.h"
@@ -162,69 +163,86 @@ cEffectDef Defaults(const data::cEffectTypeInfo* info, int type) {
 
 // Golden frame hashes: each screen effect a third and five sixths of the way
 // (the iris at two thirds, where it is smaller than the screen), each
-// character effect two thirds of the way (its 5-tenth runs: 30 frames), under 8-bit DirectDraw and 32-bit
-// Direct3D. Made from frames looked at (M4_EFFECT_PNG); a change here is a
+// character effect two thirds of the way (its 5-tenth runs: 30 frames), under 8- and 16-bit DirectDraw
+// and 16- and 32-bit Direct3D. Made from frames looked at (M4_EFFECT_PNG); a change here is a
 // change of the picture.
+// The 16-bit personalities: DirectDraw's full screen (R5G6B5) and Direct3D's
+// window (A1R5G5B5).
+constexpr cMode kGoldenModes[] = {kDD8, kD3D32, kDD16, kD3D16};
+constexpr size_t kGoldenModeCount = std::size(kGoldenModes);
 struct cGolden {
   int type;
   int frame;  // timer frame drawn
-  std::uint64_t dd8, d3d32;
+  std::uint64_t hash[kGoldenModeCount];  // in the order of kGoldenModes
 };
 
 const cGolden kScreenGolden[] = {
-    {1, 50, 0x58505029ad1c435dull, 0x36b5697c2d05a365ull},
-    {1, 20, 0xaecc18350594174dull, 0x6836105094ef34e5ull},
-    {2, 50, 0x8c836c892cd965edull, 0xa553e4824bab6da5ull},
-    {2, 20, 0x3ca2c37e6953f1edull, 0xbc75de0a280bf2a5ull},
-    {3, 50, 0xb5afdf521aa34bedull, 0x1b715da3142a85c5ull},
-    {3, 20, 0x8b97f6d38ed2d5edull, 0x7ce35a5f9c1710c5ull},
-    {4, 50, 0x413ec205faed6fddull, 0xa7e7a175669c9155ull},
-    {4, 20, 0x94a70db439bc332dull, 0x6e2cb41686e5d895ull},
-    {5, 50, 0xcbdeb860fe25351dull, 0x91f0e1516646d8e5ull},
-    {5, 20, 0x3a8717378b69488dull, 0x2bc78e4b66206fc5ull},
-    {6, 50, 0x56e9e8878687508dull, 0xb4af2362f350cfc5ull},
-    {6, 20, 0xb6db493de0f9210dull, 0x2aad0ad232417b05ull},
-    {7, 50, 0x6e49eed732a0a719ull, 0xe576030022eb3975ull},
-    {7, 20, 0xb41351cb1eaf7fadull, 0x5f42c4304da852d5ull},
-    {8, 50, 0x5e048a08250d125dull, 0x93d4633ccbdb4325ull},
-    {8, 20, 0x2708063e68b241edull, 0xc2fe5a68ee784ec5ull},
-    {9, 50, 0x1251f85dc0f9ea70ull, 0x781a7badd99c29bdull},
-    {9, 20, 0x11083ce35495c0c3ull, 0x7d4234c528c4bd81ull},
-    {10, 50, 0x589614ada0cdf2fdull, 0x932b966c3fc79c1dull},
-    {10, 40, 0x177fc32363f72cf5ull, 0xa957016fd7ab392dull},
-    {11, 50, 0xb21e0cc9b29ba3ecull, 0x909469af0b825ad0ull},
-    {11, 20, 0x878df6bba9e2b8e1ull, 0xebb3186319e68e91ull},
-    {12, 50, 0xaa73b09f5b1074a8ull, 0x4dc537366f21b87bull},
-    {12, 20, 0x5229163ad7b7ca47ull, 0x78d9095966999c35ull},
-    {13, 50, 0x7cbf769384d824f9ull, 0xea2e1510ff382a7dull},
-    {13, 20, 0xe2ca7e827c6bcb9dull, 0x0d983827c3d88265ull},
+    {1, 50, {0x58505029ad1c435dull, 0x36b5697c2d05a365ull, 0x95ad0daf097b9ac5ull, 0x55209466c39fe305ull}},
+    {1, 20, {0xaecc18350594174dull, 0x6836105094ef34e5ull, 0x55e1a94e3d27a7e5ull, 0x8377aa2dd46acf65ull}},
+    {2, 50, {0x8c836c892cd965edull, 0xa553e4824bab6da5ull, 0xc1c470262f4c00c5ull, 0x4aaeb3801eff6aa5ull}},
+    {2, 20, {0x3ca2c37e6953f1edull, 0xbc75de0a280bf2a5ull, 0x1266ba9815c2e405ull, 0x6e5ce8726fb36aa5ull}},
+    {3, 50, {0xb5afdf521aa34bedull, 0x1b715da3142a85c5ull, 0x804abf2f223101c5ull, 0x0d5b6d358db5fe85ull}},
+    {3, 20, {0x8b97f6d38ed2d5edull, 0x7ce35a5f9c1710c5ull, 0x33cb50c46e7c9925ull, 0x884bacc6838e2765ull}},
+    {4, 50, {0x413ec205faed6fddull, 0xa7e7a175669c9155ull, 0x93e5a866873bcfa5ull, 0x107e77816fb27615ull}},
+    {4, 20, {0x94a70db439bc332dull, 0x6e2cb41686e5d895ull, 0x81c89be872170e75ull, 0x825a4bbc3fac4515ull}},
+    {5, 50, {0xcbdeb860fe25351dull, 0x91f0e1516646d8e5ull, 0x6904909305500145ull, 0x69030f47b7d64b85ull}},
+    {5, 20, {0x3a8717378b69488dull, 0x2bc78e4b66206fc5ull, 0x254703a002e7ed85ull, 0xd57c7c1ae0bb8105ull}},
+    {6, 50, {0x56e9e8878687508dull, 0xb4af2362f350cfc5ull, 0xcee662064331df65ull, 0x2891a7963b405705ull}},
+    {6, 20, {0xb6db493de0f9210dull, 0x2aad0ad232417b05ull, 0x6f592833dfd20df5ull, 0x6230161f62e17295ull}},
+    {7, 50, {0x6e49eed732a0a719ull, 0xe576030022eb3975ull, 0x75fc584c95ad420dull, 0xc37517c8f29936bdull}},
+    {7, 20, {0xb41351cb1eaf7fadull, 0x5f42c4304da852d5ull, 0x5ca1c25a3cf7b8f9ull, 0x38aa04bafcb65b39ull}},
+    {8, 50, {0x5e048a08250d125dull, 0x93d4633ccbdb4325ull, 0xeb26271dc8cd2325ull, 0x95335b6c7749a325ull}},
+    {8, 20, {0x2708063e68b241edull, 0xc2fe5a68ee784ec5ull, 0x1e0e5e127618e065ull, 0x5ca2398f0df99725ull}},
+    {9, 50, {0x1251f85dc0f9ea70ull, 0x781a7badd99c29bdull, 0x808bec11491ba1e2ull, 0x48e1d7b24f839246ull}},
+    {9, 20, {0x11083ce35495c0c3ull, 0x7d4234c528c4bd81ull, 0xcdd007cd7eb2fb7eull, 0x31c64f3c96866213ull}},
+    {10, 50, {0x589614ada0cdf2fdull, 0x932b966c3fc79c1dull, 0x1c5f594567d83755ull, 0xc775573ec14c9355ull}},
+    {10, 40, {0x177fc32363f72cf5ull, 0xa957016fd7ab392dull, 0x78a72300782d2c7dull, 0x9b01a0e80243864eull}},
+    {11, 50, {0xb21e0cc9b29ba3ecull, 0x909469af0b825ad0ull, 0xb50295ccdbd126a2ull, 0x41e3c01ccbd92331ull}},
+    {11, 20, {0x878df6bba9e2b8e1ull, 0xebb3186319e68e91ull, 0xd3513c3d66f83f7dull, 0xc138f43e31020db5ull}},
+    {12, 50, {0xaa73b09f5b1074a8ull, 0x4dc537366f21b87bull, 0xf49738f92af1c75aull, 0xe293f1ad82d1c830ull}},
+    {12, 20, {0x5229163ad7b7ca47ull, 0x78d9095966999c35ull, 0xe729ef0b0bbb0413ull, 0xc68dcbadd0d762a4ull}},
+    {13, 50, {0x7cbf769384d824f9ull, 0xea2e1510ff382a7dull, 0x7f094d9171131a7dull, 0xad8f613396918c15ull}},
+    {13, 20, {0xe2ca7e827c6bcb9dull, 0x0d983827c3d88265ull, 0x08fcb86ad8900f65ull, 0xe87f13a96cd695a5ull}},
 };
 const cGolden kCharaGolden[] = {
-    {1, 20, 0xd97cc6ecd61ce26dull, 0xd6fbfa284e069c95ull},
-    {2, 20, 0x93aef1a6503a11cdull, 0x952077a614103225ull},
-    {3, 20, 0xc7a2ebd3963b15ddull, 0xd4ba05b27cd2aa25ull},
-    {4, 20, 0xe5192fd6940fe8bdull, 0xedc5b6ade96812a9ull},
-    {5, 20, 0xd095d9e9fe851c3bull, 0x308beac297db64e9ull},
-    {6, 20, 0x3a065d576542934dull, 0xa7f1f9aad4eab351ull},
-    {7, 20, 0xf3add695df2ccfa4ull, 0xd9d9be3fe9f3ac65ull},
-    {8, 20, 0x52d36583058b2240ull, 0xd9d9be3fe9f3ac65ull},
-    {9, 20, 0x656867904650cfcdull, 0xf1776180172231c9ull},
-    {10, 20, 0xc5ed04a1598aee65ull, 0xeed24845e2ab3a29ull},
-    {11, 20, 0xd620467859b9e775ull, 0x1aac335ebabc9041ull},
-    {12, 20, 0x6317e05d84c699ebull, 0x542f7525f9c72e39ull},
-    {13, 20, 0xbc10ff5fff8d376dull, 0x8f58a81c3072bb05ull},
-    {14, 20, 0x27ddb3015db257e5ull, 0xa690d702e0210ae5ull},
-    {15, 20, 0x585729aedde41867ull, 0x896de20cb81640c1ull},
-    {16, 20, 0xcb02b597f461eec0ull, 0xee5a586becc07d3eull},
+    {1, 20, {0xd97cc6ecd61ce26dull, 0xd6fbfa284e069c95ull, 0x2ef79928056024c5ull, 0x1aebadc624fcbf25ull}},
+    {2, 20, {0x93aef1a6503a11cdull, 0x952077a614103225ull, 0xe3cd2c3c4f4cd88dull, 0x246d59dd29b99fd5ull}},
+    {3, 20, {0xc7a2ebd3963b15ddull, 0xd4ba05b27cd2aa25ull, 0x79cce741ae77f585ull, 0x662d64db143059c5ull}},
+    {4, 20, {0xe5192fd6940fe8bdull, 0xedc5b6ade96812a9ull, 0x31258acd8c2d248dull, 0x2d40da52f3bf35c9ull}},
+    {5, 20, {0xd095d9e9fe851c3bull, 0x308beac297db64e9ull, 0xc6faddd8bb403909ull, 0xc62b564e298d3f6dull}},
+    {6, 20, {0x3a065d576542934dull, 0xa7f1f9aad4eab351ull, 0xee2696b95e0b44c5ull, 0xc5d08654ce3f2a13ull}},
+    {7, 20, {0xf3add695df2ccfa4ull, 0xd9d9be3fe9f3ac65ull, 0x34c8b2276b67a085ull, 0x3415dcae4254e407ull}},
+    {8, 20, {0x52d36583058b2240ull, 0xd9d9be3fe9f3ac65ull, 0xdf14b13a4c873c21ull, 0x3415dcae4254e407ull}},
+    {9, 20, {0x656867904650cfcdull, 0xf1776180172231c9ull, 0x28c0d3a752b7ff11ull, 0xd0e4a333634cd1a5ull}},
+    {10, 20, {0xc5ed04a1598aee65ull, 0xeed24845e2ab3a29ull, 0xf7c5bc23fbd3c731ull, 0x4a96cdbf36e121b1ull}},
+    {11, 20, {0xd620467859b9e775ull, 0x1aac335ebabc9041ull, 0x4ba399ceefb8d84aull, 0xc8a4eec987f050acull}},
+    {12, 20, {0x6317e05d84c699ebull, 0x542f7525f9c72e39ull, 0xd39dff60888c2a0full, 0xac5eafdb65087cdfull}},
+    {13, 20, {0xbc10ff5fff8d376dull, 0x8f58a81c3072bb05ull, 0xa062f60d7cc47aa5ull, 0x40aa3d1a4263bda5ull}},
+    {14, 20, {0x27ddb3015db257e5ull, 0xa690d702e0210ae5ull, 0xc10f6b0b0696e7f5ull, 0xc182fc3943569b95ull}},
+    {15, 20, {0x585729aedde41867ull, 0x896de20cb81640c1ull, 0xdbe9078a085b93c1ull, 0xc687ca2e570d696dull}},
+    {16, 20, {0xcb02b597f461eec0ull, 0xee5a586becc07d3eull, 0x5817ba65d3a8edfeull, 0x16561d06951eb84full}},
 };
 
 bool Printing() { return std::getenv("M4_EFFECT_GOLDEN") != nullptr; }
 
+void PrintRow(const cGolden& g, const std::uint64_t (&got)[kGoldenModeCount]) {
+  if (!Printing()) return;
+  std::printf("    {%d, %d, {", g.type, g.frame);
+  for (size_t i = 0; i < kGoldenModeCount; ++i)
+    std::printf("%s0x%016llxull", i ? ", " : "", static_cast<unsigned long long>(got[i]));
+  std::printf("}},\n");
+}
+
+std::string ModeTag(size_t mi) {
+  static const char* const kTags[] = {"_dd8", "_d3d", "_dd16", "_d3d16"};
+  return kTags[mi];
+}
+
 TEST_F(EffectPictures, ScreenEffectsMatchTheirGoldenFrames) {
   for (const cGolden& g : kScreenGolden) {
-    std::uint64_t got[2]{};
-    for (int mi = 0; mi < 2; ++mi) {
-      const cMode& m = kModes[mi];
+    std::uint64_t got[kGoldenModeCount]{};
+    for (size_t mi = 0; mi < kGoldenModeCount; ++mi) {
+      const cMode& m = kGoldenModes[mi];
       SCOPED_TRACE(std::string(m.name) + " type " + std::to_string(g.type) + " frame " + std::to_string(g.frame));
       Start(m);
       cScreenEffect e;
@@ -236,23 +254,22 @@ TEST_F(EffectPictures, ScreenEffectsMatchTheirGoldenFrames) {
       in.drawBackground = [] { DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 30); };
       DrawScreenEffect(e, DDBackBuffer(), &m_work, in);
       got[mi] = FrameHash();
-      Keep("screen_" + std::to_string(g.type) + "_" + std::to_string(g.frame) + (mi ? "_d3d" : "_dd8"));
+      Keep("screen_" + std::to_string(g.type) + "_" + std::to_string(g.frame) + ModeTag(mi));
       DDReleaseSurface(&m_work);
       DDReleaseSurface(&m_sheet);
       DDRelease();
     }
-    if (Printing()) std::printf("    {%d, %d, 0x%016llxull, 0x%016llxull},\n", g.type, g.frame,
-                                static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]));
-    EXPECT_EQ(got[0], g.dd8) << "8-bit, type " << g.type << " frame " << g.frame;
-    EXPECT_EQ(got[1], g.d3d32) << "Direct3D, type " << g.type << " frame " << g.frame;
+    PrintRow(g, got);
+    for (size_t mi = 0; mi < kGoldenModeCount; ++mi)
+      EXPECT_EQ(got[mi], g.hash[mi]) << kGoldenModes[mi].name << ", type " << g.type << " frame " << g.frame;
   }
 }
 
 TEST_F(EffectPictures, CharacterEffectsMatchTheirGoldenFrames) {
   for (const cGolden& g : kCharaGolden) {
-    std::uint64_t got[2]{};
-    for (int mi = 0; mi < 2; ++mi) {
-      const cMode& m = kModes[mi];
+    std::uint64_t got[kGoldenModeCount]{};
+    for (size_t mi = 0; mi < kGoldenModeCount; ++mi) {
+      const cMode& m = kGoldenModes[mi];
       SCOPED_TRACE(std::string(m.name) + " type " + std::to_string(g.type));
       Start(m);
       cCharaEffectRun e;
@@ -268,16 +285,55 @@ TEST_F(EffectPictures, CharacterEffectsMatchTheirGoldenFrames) {
       s.giant = 3, s.x = 440, s.y = 100;
       DrawCharaEffect(e, DDBackBuffer(), s, scratch);
       got[mi] = FrameHash();
-      Keep("chara_" + std::to_string(g.type) + (mi ? "_d3d" : "_dd8"));
+      Keep("chara_" + std::to_string(g.type) + ModeTag(mi));
       scratch.Release();
       DDReleaseSurface(&m_work);
       DDReleaseSurface(&m_sheet);
       DDRelease();
     }
-    if (Printing()) std::printf("    {%d, %d, 0x%016llxull, 0x%016llxull},\n", g.type, g.frame,
-                                static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]));
-    EXPECT_EQ(got[0], g.dd8) << "8-bit, type " << g.type;
-    EXPECT_EQ(got[1], g.d3d32) << "Direct3D, type " << g.type;
+    PrintRow(g, got);
+    for (size_t mi = 0; mi < kGoldenModeCount; ++mi)
+      EXPECT_EQ(got[mi], g.hash[mi]) << kGoldenModes[mi].name << ", type " << g.type;
+  }
+}
+
+// A blurred sprite cut by each edge of the screen shows the same pixels as the
+// whole one: the blur reads the sprite, never what lies beyond the screen.
+TEST_F(EffectPictures, ABlurCutByTheScreenEdgesShowsThePixelsOfTheWholeOne) {
+  for (const cMode& m : kModes) {
+    SCOPED_TRACE(m.name);
+    Start(m);
+    cCharaEffectRun e;
+    ASSERT_TRUE(e.Start(1, Defaults(data::CharaEffectType(CFX_BLUR), CFX_BLUR), PLAY_ONCE));
+    for (int i = 0; i < 20; ++i) e.Advance();
+    cCharaEffectScratch scratch;
+    auto draw = [&](int x, int y) {
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 16);
+      cSpriteDraw s;
+      s.sheet = &m_sheet;
+      s.x = x, s.y = y;
+      DrawCharaEffect(e, DDBackBuffer(), s, scratch);
+      return FramePixels();
+    };
+    const int wx = 100, wy = 100;
+    const auto whole = draw(wx, wy);
+    for (auto [x, y] : {std::pair{-11, -7}, std::pair{625, 459}, std::pair{-20, 470}}) {
+      const auto cut = draw(x, y);
+      int shown = 0;
+      for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) {
+          const int sx = px - x, sy = py - y;
+          const bool in = sx >= 0 && sx < 32 && sy >= 0 && sy < 32;
+          const std::uint32_t want = in ? whole[static_cast<size_t>((wy + sy) * 640 + wx + sx)] : whole[0];
+          ASSERT_EQ(cut[static_cast<size_t>(py * 640 + px)], want) << "at " << x << "," << y << ": " << px << "," << py;
+          shown += in;
+        }
+      EXPECT_GT(shown, 0);
+    }
+    scratch.Release();
+    DDReleaseSurface(&m_work);
+    DDReleaseSurface(&m_sheet);
+    DDRelease();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "data/project_files.h"
 #include "data/replay.h"
 #include "data/system_data.h"
+#include "input/input_state.h"
 #include "input/input_keys.h"
 #include "screens/menu.h"
 #include "screens/run_flow.h"
@@ -111,6 +112,51 @@ TEST_F(ReplaySaveTest, FailedSaveShowsABoxAndPlayGoesOn) {
   for (int i = 0; i < 3; ++i) Step(s, {});
   EXPECT_EQ(s.Phase(), stage::GS_PLAY);
   EXPECT_GT(s.FrameCounter(), frames);
+}
+
+// While a message holds the game, F1 still saves: the freeze's own pad copy is
+// read, the dialog holds the frozen stage, and the press that closes the
+// dialog does not close the message.
+TEST_F(ReplaySaveTest, F1SavesWhileAMessageHoldsTheGame) {
+  cGameScene& s = Playing();
+  for (int i = 0; i < 30; ++i) Step(s, {});
+  struct cFrozenStep {
+    std::vector<uint16_t> keys;
+    std::string typed;
+  };
+  const uint16_t kConfirm = input::kFixedButtonKeys[0];
+  std::vector<cFrozenStep> script(12);            // the key delay passes
+  script.push_back({{kF1}, ""});                  // the dialog opens
+  script.push_back({{kConfirm}, "\n"});          // and closes on the name
+  script.push_back({{}, ""});
+  script.push_back({{kConfirm}, ""});             // this press closes the message
+  int passes = 0;
+  std::vector<int> sounds;
+  s.m_runFreeze = [&](cGameScene& scene) {
+    input::cInputState frozen = pad;
+    frozen.ClearHistory();
+    scene.m_pFrozenPad = &frozen;
+    for (const cFrozenStep& step : script) {
+      platform::cInputSnapshot in;
+      for (uint16_t k : step.keys) in.Press(k);
+      in.typed = step.typed;
+      frozen.SampleFixed(in, 0, input::kSourceKeyboard, 60);
+      const bool confirm = (frozen.PressedNow() & input::PadWord(0, 1)) != 0;
+      ++passes;
+      if (!scene.FrozenFrame(confirm)) break;
+    }
+    scene.m_pFrozenPad = nullptr;
+  };
+  stage::cMessageArgs args{};
+  args[stage::MSG_FREEZE] = 1;
+  args[stage::MSG_CLOSE] = stage::POPUP_CLOSE_BY_KEY;
+  s.World().m_frameSounds.clear();
+  s.RunMessageCommand(*s.World().Hero(), args, "Hold", false);
+  EXPECT_EQ(passes, static_cast<int>(script.size())) << "only the last press closed the message";
+  EXPECT_EQ(s.World().m_frameSounds, (std::vector<int>{11, screens::SE_CONFIRM, 12}));
+  size_t saved = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "user_data" / "rpl4")) saved += e.is_regular_file();
+  EXPECT_EQ(saved, 1u);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <functional>
 #include <string>
 
+#include "data/system_data.h"
 #include "game_scene_fixture.h"
 #include "gfx/surface.h"
+#include "input/input_state.h"
 
 namespace m4::test {
 namespace {
@@ -118,6 +120,40 @@ TEST_F(GameSceneTest, StageEndWaitsFiftyFramesThenFadesOut) {
   EXPECT_EQ(s.Phase(), -1) << "the next activation enters through Begin";
   EXPECT_EQ(manager.m_nPreviousKind, core::SCENE_GAME);
   EXPECT_EQ(manager.m_nFrameRate, 60);
+}
+
+// The stage end draws the stage frozen, but the effects still run: a death
+// effect that started just before the stage ended plays on to its end.
+TEST_F(GameSceneTest, DeathEffectsRunOnThroughTheStageEnd) {
+  data::cCharaEffect none, burst;
+  burst.m_nType = 1;  // 破裂
+  burst.m_aParam[0] = 5;  // half a second: 30 frames
+  burst.m_aParam[2] = 32;
+  database.m_CharaEffects = {none, burst};
+  data::cCharaDef& npc = Place(8, 14);
+  npc.m_nDeathEffect = 1;
+  npc.m_nDeathEffectSource = 1;
+  npc.m_nActivation = 3;
+  switches.push_back({data::SYS_DEAD_KEEP_ANIMATION, 1});
+  cGameScene& s = Scene();
+  s.World().hooks.runFlows = [&](stage::cChara& c, bool) {
+    if (!c.IsHero() && s.FrameCounter() == 2) c.m_nHp = 0;
+    if (c.IsHero() && s.FrameCounter() == 4) s.World().m_nStageEndRequest = 1;
+    return true;
+  };
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  RunFrames(s, 4);
+  ASSERT_EQ(s.Phase(), stage::GS_STAGE_END);
+  ASSERT_EQ(s.World().m_charas.size(), 1u);
+  const stage::cNpc& dead = *s.World().m_charas.front();
+  ASSERT_TRUE(dead.m_bVanished);
+  ASSERT_EQ(dead.m_effect.number, 1);
+  const double before = dead.m_effect.timer.Value();
+  RunFrames(s, 10);
+  EXPECT_DOUBLE_EQ(dead.m_effect.timer.Value(), before + 10 * 32.0 / 30);
+  RunFrames(s, 30);
+  EXPECT_TRUE(s.World().m_charas.empty()) << "removed once its death effect has ended";
 }
 
 // Palette entry 0 is the transparent colour: the last picture of a fade-out
@@ -238,6 +274,53 @@ TEST_F(GameSceneTest, GraceKeepsAPushedHeroAliveAndTheFrameIsDrawn) {
   hero.m_nGrace = 0;  // without grace the same push kills
   for (int i = 0; i < 3 && s.HeroDeaths() == 0; ++i) s.Frame();
   EXPECT_EQ(s.HeroDeaths(), 1);
+}
+
+// The hero's switches act on the frame's pad before the stage sees it: input
+// off takes every key, press off the buttons only.
+TEST_F(GameSceneTest, HeroSwitchesTakeKeysAwayBeforeTheStageSeesThem) {
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  stage::cHero& hero = *s.World().Hero();
+  struct cCase {
+    const char* name;
+    int inputOff, pressOff;
+    std::uint16_t directions, buttons;
+  };
+  const cCase cases[] = {
+      {"both off", 0, 0, input::DIR_LEFT, 1},
+      {"input off", 1, 0, 0, 0},
+      {"press off", 0, 1, input::DIR_LEFT, 0},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hero.m_bInputOff = c.inputOff;
+    hero.m_bPressOff = c.pressOff;
+    s.m_nInputWord = input::PadWord(input::DIR_LEFT, 1);
+    s.Frame();
+    EXPECT_EQ(s.World().m_input.m_nDirections, c.directions);
+    EXPECT_EQ(s.World().m_input.m_nButtons, c.buttons);
+  }
+}
+
+// A rider counts the sub-steps of the frame in which it moved with its ride;
+// the count starts again every frame.
+TEST_F(GameSceneTest, RideCountsTheFramesSubStepsAndStartsAgainEachFrame) {
+  SubSteps(4);
+  data::cCharaDef& platform = Place(2, 12);
+  platform.m_nBlockChara = 1;
+  platform.m_nMoveType = 2;
+  cGameScene& s = Scene();
+  s.SetStage(false, true);
+  s.SetPhase(stage::GS_PLAY);
+  stage::cHero& hero = *s.World().Hero();
+  for (int i = 0; i < 60 && !hero.m_bRiding; ++i) s.Frame();
+  ASSERT_TRUE(hero.m_bRiding) << "the hero never landed on the platform";
+  for (int i = 0; i < 3; ++i) {
+    s.Frame();
+    EXPECT_EQ(hero.m_nRideSteps, 4) << "frame " << i;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // marks, block overlays and the spotlight; the start captions' frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "gfx/png_writer.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
+#include "stage/picture_families.h"
+#include "stage/popup.h"
 #include "stage/replay_deck.h"
 #include "stage/stage_runner.h"
 #include "support/game_bitmaps.h"
@@ -161,6 +164,80 @@ TEST_F(StagePicture, FramesMatchTheirGoldenHashes) {
   }
 }
 
+
+// An extra bitmap's mirrored copy shows every unit of the plain sheet flipped
+// in its place; under Direct3D it draws from the plain sheet's texture rather
+// than a texture of its own. A file that does not load draws nothing.
+TEST_F(StagePicture, ExtraBitmapsMirrorByTheirUnit) {
+  data::cBmpCharaExc missing;
+  missing.m_strFile = "bmp\\Nowhere.bmp";
+  database.m_BmpCharaExcs.push_back(missing);
+  for (const gfx::test::cMode& m : {gfx::test::kDD8, gfx::test::kD3D32}) {
+    SCOPED_TRACE(m.name);
+    gfx::DDRelease();
+    InitMode(m);
+    stage::cExtraSheets sheets;
+    sheets.Load(database.m_BmpCharaExcs, m.bpp);
+    gfx::DDSURFACEDATA* plain = sheets.Sheet(1, false);
+    gfx::DDSURFACEDATA* mirrored = sheets.Sheet(1, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->lpMirrorSrc, m.d3d ? plain : nullptr);
+    EXPECT_EQ(sheets.Sheet(2, false), nullptr);
+    // The second unit, plain at the left and mirrored at the right.
+    gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+    gfx::DDFillRect(back, 0, 0, 640, 480, 16);
+    gfx::DDBlt(back, 0, 0, 64, 64, plain, 64, 0, gfx::DDBLT_KEYSRC);
+    gfx::DDBlt(back, 100, 0, 64, 64, mirrored, 64, 0, gfx::DDBLT_KEYSRC);
+    const std::vector<std::uint32_t> px = gfx::test::FramePixels();
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const std::uint32_t a = px[static_cast<size_t>(y) * 640 + x];
+        drawn += a != px[static_cast<size_t>(479) * 640 + 639];
+        differing += a != px[static_cast<size_t>(y) * 640 + 100 + 63 - x];
+      }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A taken item's rising picture comes from the family its picture kind names:
+// the item sheet's small copy, or another family's cell shrunk to 16 x 16.
+TEST_F(StagePicture, ItemPopUpsTakeTheirPictureFromTheItemsFamily) {
+  const int entries[] = {4, 5, 42, 43, 44};
+  ASSERT_TRUE(gfx::DDLoadSurfaces(table.data(), entries, 5));
+  stage::cPopupView view;
+  view.itemSheet = &table[42];
+  view.pictures.surfaces = &table;
+  struct cCase {
+    const char* name;
+    int kind, number, frame;
+    int entry, sx, sy, size;  // entry -1: nothing drawn
+  };
+  const cCase cases[] = {
+      {"item: the small copy, number and frame", stage::PIC_ITEM, 3, 1, 42, 64, 0, 16},
+      {"item: the next row of 32 small cells", stage::PIC_ITEM, 40, 0, 42, 128, 16, 16},
+      {"character: the number is the sheet, the frame the cell", stage::PIC_CHARA, 1, 17, 4, 32, 32, 32},
+      {"mark", stage::PIC_MARK, 2, 0, 43, 64, 0, 32},
+      {"no picture", stage::PIC_ITEM, 0, 0, -1, 0, 0, 0},
+      {"a character sheet the project lacks", stage::PIC_CHARA, 2, 0, -1, 0, 0, 0},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage::cPopup p;
+    p.m_nKind = stage::POPUP_ITEM;
+    p.m_nPicSource = c.kind, p.m_nPicNumber = c.number, p.m_nPicFrame = c.frame;
+    stage::cPictureCell pc;
+    const bool found = p.ItemPicture(view, pc);
+    ASSERT_EQ(found, c.entry >= 0);
+    if (!found) continue;
+    EXPECT_EQ(pc.sheet, &table[static_cast<size_t>(c.entry)]);
+    EXPECT_EQ(pc.sx, c.sx);
+    EXPECT_EQ(pc.sy, c.sy);
+    EXPECT_EQ(pc.size, c.size);
+  }
+}
 }  // namespace
 }  // namespace m4::test
 
@@ -237,6 +314,102 @@ TEST_F(GameSceneTest, ShownPicturesReplaceByIdAndRunOutOfTime) {
   EXPECT_TRUE(s.ShownPictures().empty()) << "a tenth of a second lasts six frames";
   show(7, 0, 0, 0);  // past the table
   EXPECT_TRUE(s.ShownPictures().empty());
+}
+
+}  // namespace
+}  // namespace m4::test
+
+namespace m4::test {
+namespace {
+
+// A picture that holds the game: it shows through the frozen frames and goes
+// when they end, by its time or by the confirm button (which needs no delay).
+TEST_F(GameSceneTest, AHeldPictureShowsUntilItsTimeOrTheConfirmButton) {
+  database.m_Pictures.resize(2);
+  stage::cGameScene& s = Scene();
+  while (s.Phase() != stage::GS_PLAY) s.Frame();
+  stage::cChara& hero = *s.World().Hero();
+  struct cCase {
+    const char* name;
+    int tenths, byKey;
+    int pressAt;        // frozen pass that presses the confirm button (-1 never)
+    int framesShown;    // frozen frames drawn
+    std::vector<int> sounds;
+  };
+  const cCase cases[] = {
+      {"two tenths", 2, 0, 0, 12, {}},  // the button does nothing to a timed hold
+      {"by key", 2, 1, 4, 4, {1}},
+      {"no time closes by key", 0, 0, 7, 7, {1}},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pass = 0;
+    std::vector<size_t> shown;
+    s.m_runFreeze = [&](stage::cGameScene& scene) {
+      EXPECT_EQ(scene.MessageState().kind, stage::FREEZE_PICTURE);
+      for (pass = 0; scene.FrozenFrame(pass == c.pressAt); ++pass) shown.push_back(scene.ShownPictures().size());
+    };
+    s.World().m_frameSounds.clear();
+    std::vector<int> p(stage::kPictureParams, 0);
+    p[stage::PICP_NUMBER] = 1, p[stage::PICP_TIME] = c.tenths, p[stage::PICP_HOLD] = 1;
+    p[stage::PICP_CLOSE_BY_KEY] = c.byKey;
+    s.ShowPicture(hero, p);
+    EXPECT_EQ(pass, c.framesShown);
+    EXPECT_EQ(shown, std::vector<size_t>(static_cast<size_t>(c.framesShown), 1u));
+    EXPECT_TRUE(s.ShownPictures().empty());
+    EXPECT_EQ(s.World().m_frameSounds, c.sounds);
+  }
+}
+
+// Where a 40 x 30 picture lands: blocks or dots, centre or corner, kept on the
+// screen, or moving with its character.
+TEST_F(GameSceneTest, PicturesArePlacedByUnitCornerKeepInsideAndFollow) {
+  database.m_Pictures.resize(2);
+  stage::cGameScene& s = Scene();
+  while (s.Phase() != stage::GS_PLAY) s.Frame();
+  stage::cChara& hero = *s.World().Hero();
+  struct cCase {
+    const char* name;
+    std::vector<std::pair<int, int>> params;
+    int x, y;
+  };
+  const cCase cases[] = {
+      {"dots, centred", {{stage::PICP_X, 100}, {stage::PICP_Y, 60}}, 80, 45},
+      {"blocks", {{stage::PICP_X, 3}, {stage::PICP_Y, 2}, {stage::PICP_UNIT, stage::PICUNIT_BLOCKS}}, 76, 49},
+      {"corner", {{stage::PICP_X, 100}, {stage::PICP_Y, 60}, {stage::PICP_CORNER, 1}}, 100, 60},
+      {"kept inside", {{stage::PICP_X, 630}, {stage::PICP_Y, 5}, {stage::PICP_CORNER, 1}, {stage::PICP_KEEP_INSIDE, 1}},
+       600, 20},
+      {"corner shifted", {{stage::PICP_X, 10}, {stage::PICP_SHIFT_X, -4}, {stage::PICP_SHIFT_Y, 7}, {stage::PICP_CORNER, 1}},
+       6, 7},
+  };
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> p(stage::kPictureParams, 0);
+    p[stage::PICP_NUMBER] = 1;
+    for (auto [i, v] : c.params) p[static_cast<size_t>(i)] = v;
+    s.ShowPicture(hero, p);
+    int x = 0, y = 0;
+    ASSERT_TRUE(s.PicturePlace(s.ShownPictures().back(), 40, 30, x, y));
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  // Following: the picture moves with the hero, where it stood when shown does not count.
+  std::vector<int> p(stage::kPictureParams, 0);
+  p[stage::PICP_NUMBER] = 1, p[stage::PICP_PLACE] = stage::PICPLACE_CHARA, p[stage::PICP_FOLLOW] = 1;
+  p[stage::PICP_CORNER] = 1, p[stage::PICP_SHIFT_Y] = -20;
+  s.ShowPicture(hero, p);
+  const stage::cShownPicture& followed = s.ShownPictures().back();
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(s.PicturePlace(followed, 40, 30, x0, y0));
+  hero.m_dX += 64;
+  ASSERT_TRUE(s.PicturePlace(followed, 40, 30, x1, y1));
+  EXPECT_EQ(x1 - x0, 64);
+  EXPECT_EQ(y1, y0);
+  EXPECT_EQ(y0, static_cast<int>(std::floor(hero.CentreY() - s.World().m_scroll[1].m_dPos)) - 20);
+  // A picture that follows a character that has gone is taken away.
+  stage::cShownPicture gone = followed;
+  gone.followed = 9999;
+  EXPECT_FALSE(s.PicturePlace(gone, 40, 30, x0, y0));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // between characters and cut at its bottom, so that its box never leaves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gfx/font.h"
 #include "gfx/gfx_fixture.h"
+#include "gfx/restore.h"
 #include "gfx/text_codec.h"
 #include "stage/popup.h"
 
@@ -66,6 +68,45 @@ TEST_F(PopupText, AMessageBoxStaysWithinTheScreen) {
   EXPECT_LE(p.m_nHeight, 480 - 20);
   ASSERT_NE(p.m_pSurface, nullptr);
   EXPECT_EQ(p.m_pSurface->nWidth, p.m_nWidth);
+}
+
+// Direct3D gives its textures back blank after a reset (a full-screen switch):
+// a message window draws its text again and looks as it did before.
+class PopupRestore : public gfx::test::GfxFixture {};
+
+TEST_F(PopupRestore, AMessageWindowIsRedrawnAfterTheDeviceIsReset) {
+  for (const gfx::test::cMode& m : {gfx::test::kD3D32, gfx::test::kD3D16}) {
+    SCOPED_TRACE(m.name);
+    InitMode(m);
+    gfx::cFont font;
+    ASSERT_TRUE(font.Create("ＭＳ ゴシック", 8, 16, 8, 16, 20, false));
+    stage::cPopupView view;
+    view.window.font = &font;
+    view.back = gfx::DDBackBuffer();
+    stage::cMessageArgs args{};
+    args[stage::MSG_WINDOW] = 1;
+    args[stage::MSG_CLOSE] = stage::POPUP_CLOSE_NEVER;  // shown whole at once, without growing in
+    stage::cPopup p;
+    p.Init(stage::POPUP_TEXT, "Restored", 0, 0, 0, args, false, false, 0, view);
+    auto frame = [&] {
+      gfx::DDFillRect(view.back, 0, 0, 640, 480, 30);
+      EXPECT_FALSE(p.Draw(view, false));
+    };
+    frame();
+    const auto before = gfx::test::FramePixels();
+    ASSERT_GT(std::count_if(before.begin(), before.end(), [&](std::uint32_t px) { return px != before[0]; }), 100)
+        << "the window shows";
+    gfx::DDForceDeviceLoss();
+    ASSERT_TRUE(gfx::DDRestoreSurface());
+    ASSERT_NE(p.m_pSurface, nullptr);
+    EXPECT_EQ(p.m_pSurface->bContentsLost, 1) << "the surface came back blank";
+    frame();
+    EXPECT_TRUE(gfx::test::FrameIs(before));
+    EXPECT_EQ(p.m_pSurface->bContentsLost, 0);
+    p.ReleaseSurface();
+    font.Release();
+    gfx::DDRelease();
+  }
 }
 
 }  // namespace

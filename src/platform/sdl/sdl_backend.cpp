@@ -96,6 +96,9 @@ class cSdlBackend final : public cBackend {
       switch (e.type) {
         case SDL_QUIT: q.Post(WM_CLOSE); break;
         case SDL_WINDOWEVENT: OnWindowEvent(e.window, q); break;
+        // The renderer lost its targets or its device: the game's textures are reset too.
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: q.Post(WM_GAME_RESTORE); break;
         case SDL_KEYDOWN: OnKeyDown(e.key, q); break;
         default: break;
       }
