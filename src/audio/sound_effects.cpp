@@ -83,13 +83,9 @@ bool cSoundEffects::CreateSoundSlot(int slot, const std::string& path, int count
     log(shown + " の読み込みに失敗しました！");
     return false;
   }
-  const std::vector<float> stereo = WavToStereo(wav);
-  auto pcm = std::make_shared<cPcm>();
-  const int rate = std::max(wav.rate, 1), mixRate = std::max(m_mixer->Rate(), 1);
-  if (!m_clipResampler || m_clipResampler->SrcRate() != rate || m_clipResampler->DstRate() != mixRate)
-    m_clipResampler = std::make_unique<cResampler>(rate, mixRate);
-  pcm->stereo = ResampleClip(*m_clipResampler, stereo.data(), stereo.size() / 2);
-  s.pcm = std::move(pcm);
+  s.unconverted = WavToStereo(wav);
+  s.unconvertedRate = std::max(wav.rate, 1);
+  s.pcm = std::make_shared<cPcm>();
   s.name = path;
   s.attenuation.assign(static_cast<std::size_t>(count), kFullVolume);
   if (attenuation != 0)
@@ -97,10 +93,22 @@ bool cSoundEffects::CreateSoundSlot(int slot, const std::string& path, int count
   return true;
 }
 
+void cSoundEffects::Convert(cSoundSlot& s) {
+  const int rate = s.unconvertedRate, mixRate = std::max(m_mixer->Rate(), 1);
+  if (!m_clipResampler || m_clipResampler->SrcRate() != rate || m_clipResampler->DstRate() != mixRate)
+    m_clipResampler = std::make_unique<cResampler>(rate, mixRate);
+  auto pcm = std::make_shared<cPcm>();
+  pcm->stereo = ResampleClip(*m_clipResampler, s.unconverted.data(), s.unconverted.size() / 2);
+  s.pcm = std::move(pcm);
+  s.unconverted = {};
+  s.unconvertedRate = 0;
+}
+
 void cSoundEffects::PlaySoundSlot(int slot) {
   if (!m_mixer || slot < 0 || static_cast<std::size_t>(slot) >= m_slots.size()) return;
   cSoundSlot& s = m_slots[static_cast<std::size_t>(slot)];
   if (!s.pcm || s.Count() == 0) return;
+  if (s.unconvertedRate != 0) Convert(s);
   const int b = s.next;
   m_mixer->Play(VoiceOf(slot, b), s.pcm, AttenuationGain(s.attenuation[static_cast<std::size_t>(b)]));
   s.next = (s.next + 1) % s.Count();

@@ -35,6 +35,10 @@ struct cSoundRequest {
 struct cSoundSlot {
   std::string name;
   std::shared_ptr<const cPcm> pcm;  // null: the slot is empty
+  // The file's samples at their own rate, until the first play turns them into
+  // the mixer's rate (most effects of a project are never heard in a session).
+  std::vector<float> unconverted;
+  int unconvertedRate = 0;
   std::vector<int> attenuation;     // per buffer
   int next = 0;
   int Count() const { return static_cast<int>(attenuation.size()); }
@@ -70,6 +74,8 @@ class cSoundEffects {
   const cSoundSlot& Slot(int i) const { return m_slots[static_cast<std::size_t>(i)]; }
 
  private:
+  // Turns a slot's samples into the mixer's rate (once, at its first play).
+  void Convert(cSoundSlot& s);
   static int VoiceOf(int slot, int buffer) { return slot * kMaxBuffers + buffer; }
   static constexpr int kMaxBuffers = 64;
 

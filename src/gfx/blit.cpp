@@ -1,6 +1,7 @@
 #include "gfx/blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,43 @@ void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha) {
     }
     for (int x = 0; x < bmp.width; ++x) row[x] = Quantise(p.format, (keyToAlpha && in[x] == key ? 0u : 0xFF000000u) | in[x]);
   }
+}
+
+void IndexAlphaRuns(cPixels& p) {
+  p.alphaRuns.Drop();
+  if (p.Indexed() || p.width <= 0 || p.height <= 0) return;
+  // Past one run per 32 pixels, skipping holes saves little over testing each
+  // pixel, and the table would grow towards the picture's own size.
+  const size_t most = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) / 32 + 1;
+  cAlphaRuns runs;
+  runs.rowStart.reserve(static_cast<size_t>(p.height) + 1);
+  const cPixels& in = p;
+  std::vector<std::uint64_t> clear((static_cast<size_t>(p.width) + 63) / 64);
+  for (int y = 0; y < p.height; ++y) {
+    runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
+    const std::uint32_t* row = in.Row32(y);
+    // Clear bits (set past the row's end too) give each run's ends a word at a time.
+    RowClearBits(row, p.width, clear.data());
+    // The first column at or after x whose clear bit is `bit`; the row's width when there is none.
+    auto next = [&](int x, bool bit) {
+      if (x >= p.width) return p.width;
+      size_t w = static_cast<size_t>(x) >> 6;
+      std::uint64_t word = (bit ? clear[w] : ~clear[w]) & (~std::uint64_t{0} << (x & 63));
+      while (word == 0) {
+        if (++w == clear.size()) return p.width;
+        word = bit ? clear[w] : ~clear[w];
+      }
+      return std::min(p.width, static_cast<int>(w * 64) + std::countr_zero(word));
+    };
+    for (int x = next(0, false); x < p.width; x = next(x, false)) {
+      const int from = x;
+      x = next(x, true);
+      if (runs.runs.size() == most) return;
+      runs.runs.push_back({from, x});
+    }
+  }
+  runs.rowStart.push_back(static_cast<std::int32_t>(runs.runs.size()));
+  p.alphaRuns = std::move(runs);
 }
 
 }  // namespace detail
@@ -301,6 +339,29 @@ std::uint32_t Bilinear(const cPixels& s, double u, double v) {
   return out;
 }
 
+// RowAlpha over source columns [sx, sx + n) of row `sy`, from the row's runs:
+// each run of drawn pixels copied whole, the holes between left (or filled).
+void RowAlphaByRuns(std::uint32_t* dp, const std::uint32_t* sp, const cAlphaRuns& a, int sy, int sx, int n,
+                    bool useHole, std::uint32_t hole) {
+  const cAlphaRuns::cRun* first = a.runs.data() + a.rowStart[static_cast<size_t>(sy)];
+  const cAlphaRuns::cRun* last = a.runs.data() + a.rowStart[static_cast<size_t>(sy) + 1];
+  // The first run that ends inside or past the span.
+  const cAlphaRuns::cRun* r =
+      std::upper_bound(first, last, sx, [](int x, const cAlphaRuns::cRun& run) { return x < run.to; });
+  int at = 0;  // columns of the span done
+  for (; r != last && r->from < sx + n; ++r) {
+    const int from = std::max(r->from - sx, 0), to = std::min(r->to - sx, n);
+    if (useHole) std::fill(dp + at, dp + from, hole);
+    std::memcpy(dp + from, sp + from, static_cast<size_t>(to - from) * 4);
+    at = to;
+  }
+  if (useHole) std::fill(dp + at, dp + n, hole);
+}
+
+// Shorter spans (a block, a sprite cell) test each pixel faster than they
+// look their runs up and copy them one call each.
+constexpr int kRunsFrom = 128;
+
 // Unscaled, unmirrored rows of the common cases, written as selects so the
 // compiler can vectorise them. False when the case needs the general loop.
 bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
@@ -340,8 +401,13 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
   // Quads blend smoothed edges; software copies keep the source's alpha as it is.
   const bool blend = j.quad && s.partialAlpha;
   for (int y = y0; y < y1; ++y) {
-    const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y - j.dT, j.dH)) + sx;
-    std::uint32_t* dp = d.Row32(y) + x0;
+    const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);
+    const std::uint32_t* sp = s.Row32(srcY) + sx;
+    std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
+    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && n >= kRunsFrom && s.alphaRuns.Known()) {
+      RowAlphaByRuns(dp, sp, s.alphaRuns, srcY, sx, n, mode == kAlphaHole, key);
+      continue;
+    }
     switch (mode) {
       case kCopy: std::memcpy(dp, sp, static_cast<size_t>(n) * 4); break;
       case kKeyRgb: RowKeyRgb(dp, sp, n, key); break;

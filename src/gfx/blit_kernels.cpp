@@ -1,5 +1,7 @@
 #include "gfx/blit_kernels.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -122,6 +124,24 @@ void RowBlend(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole,
       dst[i] = BlendOver(v, dst[i]);
     else if (useHole)
       dst[i] = hole;
+  }
+}
+
+void RowClearBits(const std::uint32_t* row, int n, std::uint64_t* bits) {
+  for (int base = 0; base < n; base += 64) {
+    const int end = std::min(n, base + 64);
+    std::uint64_t word = 0;
+    int x = base;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= end; x += 4) {
+      const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 24);
+      word |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero)))) << (x - base);
+    }
+#endif
+    for (; x < end; ++x) word |= std::uint64_t{(row[x] >> 24) == 0} << (x - base);
+    if (end - base < 64) word |= ~std::uint64_t{0} << (end - base);
+    bits[base / 64] = word;
   }
 }
 

@@ -29,6 +29,9 @@ inline std::uint32_t BlendOver(std::uint32_t v, std::uint32_t d) {
 
 // Blends src over dst by src's alpha (0 leaves dst, or puts `hole` there).
 void RowBlend(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole);
+// Bit i of bits[i / 64] set where row[i]'s alpha is 0, and every bit past n;
+// `bits` holds (n + 63) / 64 words.
+void RowClearBits(const std::uint32_t* row, int n, std::uint64_t* bits);
 // dst[i] = src[i] without its alpha byte.
 void RowDropAlpha(std::uint32_t* dst, const std::uint32_t* src, std::size_t n);
 

@@ -106,6 +106,9 @@ std::uint8_t NearestPaletteIndex(std::uint32_t rgb);
 // Stores a bitmap into pixels of the same size: palette-mapped at 8 bits,
 // quantised otherwise; with `keyToAlpha` the transparent colour gets alpha 0.
 void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha);
+// Finds the runs of drawn pixels of each row of a picture that will not change
+// (see cAlphaRuns). A picture with too many runs to pay off keeps none.
+void IndexAlphaRuns(cPixels& p);
 void SetHardwareFromPalette(int first, int count);
 
 }  // namespace m4::gfx::detail

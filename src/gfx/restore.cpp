@@ -23,6 +23,7 @@ void Scramble(DDSURFACEDATA* s) {
   if (!s->lpPixels) return;
   s->bLost = 1;
   cPixels& p = *s->lpPixels;
+  p.alphaRuns.Drop();
   std::fill(p.index.begin(), p.index.end(), 0);
   std::fill(p.argb.begin(), p.argb.end(), 0);
 }

@@ -34,10 +34,18 @@ bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uin
   px->height = realH;
   px->format = fmt;
   const size_t n = static_cast<size_t>(realW) * realH;
-  if (fmt == ePixFmt::kIndex8)
-    px->index.assign(n, static_cast<std::uint8_t>(fill & 255));
-  else
+  // A zero fill is what the zeroed storage already holds: no pass over the
+  // pixels, and pages of a surface never drawn are never touched.
+  if (fmt == ePixFmt::kIndex8) {
+    if ((fill & 255) == 0)
+      px->index.resize(n);
+    else
+      px->index.assign(n, static_cast<std::uint8_t>(fill & 255));
+  } else if (fill == 0) {
+    px->argb.resize(n);
+  } else {
     px->argb.assign(n, fill);
+  }
   pSD->lpPixels = px;
   pSD->nRealWidth = realW;
   pSD->nRealHeight = realH;
@@ -463,6 +471,7 @@ int CreateFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey
       FlipCells(p.index, p.width, p.height, cellW, cellH);
     else
       FlipCells(p.argb, p.width, p.height, cellW, cellH);
+    IndexAlphaRuns(p);
   }
   pSD->szFile = szFile;
   pSD->path = path;
@@ -496,6 +505,7 @@ bool CopyBitmap(DDSURFACEDATA* pSD, const std::string& szFile, int nBpp, bool bM
     FlipCells(p.index, p.width, p.height, cellW, cellH);
   else
     FlipCells(p.argb, p.width, p.height, cellW, cellH);
+  IndexAlphaRuns(p);
   (void)nBpp;
   return true;
 }
@@ -567,6 +577,7 @@ bool DDLock(DDSURFACEDATA* pSD, void* pDesc, void** ppBits, int nBpp) {
   }
   if (!pSD || !pSD->lpPixels) return false;
   cPixels& p = *pSD->lpPixels;
+  p.alphaRuns.Drop();  // the caller may write through the pointer
   if (ppBits) *ppBits = p.Indexed() ? static_cast<void*>(p.index.data()) : static_cast<void*>(p.argb.data());
   return true;
 }

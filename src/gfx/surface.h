@@ -45,18 +45,47 @@ struct cZeroedAllocator {
   friend bool operator==(const cZeroedAllocator&, const cZeroedAllocator&) { return true; }
 };
 
+// The pixels of each row of a picture that are drawn at all (alpha not 0), as
+// runs [from, to): alpha-tested copies move whole runs and skip the holes
+// between them instead of testing every pixel. Known only for pictures loaded
+// from files; empty means unknown.
+struct cAlphaRuns {
+  struct cRun {
+    std::int32_t from = 0, to = 0;
+  };
+  std::vector<std::int32_t> rowStart;  // row y's runs are runs[rowStart[y], rowStart[y + 1])
+  std::vector<cRun> runs;
+
+  bool Known() const { return !rowStart.empty(); }
+  void Drop() {
+    if (Known()) {
+      rowStart.clear();
+      runs.clear();
+    }
+  }
+};
+
 // Pixels of one surface, at its actual size.
 struct cPixels {
   int width = 0;
   int height = 0;
   ePixFmt format = ePixFmt::kXrgb8888;
+  // Anything that writes these outside Row8/Row32 calls alphaRuns.Drop() first.
   std::vector<std::uint8_t, cZeroedAllocator<std::uint8_t>> index;  // kIndex8
   std::vector<std::uint32_t, cZeroedAllocator<std::uint32_t>> argb;  // every other format
   bool partialAlpha = false;        // some alpha is neither 0 nor 255 (smoothed glyphs, filtering)
+  cAlphaRuns alphaRuns;             // kept only while nothing may have written the pixels
 
   bool Indexed() const { return format == ePixFmt::kIndex8; }
-  std::uint8_t* Row8(int y) { return index.data() + static_cast<size_t>(y) * width; }
-  std::uint32_t* Row32(int y) { return argb.data() + static_cast<size_t>(y) * width; }
+  // Writable rows: the caller may change the pixels, so the runs are forgotten.
+  std::uint8_t* Row8(int y) {
+    alphaRuns.Drop();
+    return index.data() + static_cast<size_t>(y) * width;
+  }
+  std::uint32_t* Row32(int y) {
+    alphaRuns.Drop();
+    return argb.data() + static_cast<size_t>(y) * width;
+  }
   const std::uint8_t* Row8(int y) const { return index.data() + static_cast<size_t>(y) * width; }
   const std::uint32_t* Row32(int y) const { return argb.data() + static_cast<size_t>(y) * width; }
 };

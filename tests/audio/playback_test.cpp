@@ -7,9 +7,11 @@
 
 #include "audio/mixer.h"
 #include "audio/music_manager.h"
+#include "audio/resampler.h"
 #include "audio/sequencer.h"
 #include "audio/smf.h"
 #include "audio/sound_effects.h"
+#include "audio/wav_reader.h"
 #include "audio_bytes.h"
 #include "support/temp_dir.h"
 
@@ -159,6 +161,27 @@ TEST(SoundEffects, SlotsLoadPlayAtTheLevelAndBadFilesStaySilent) {
   EXPECT_EQ(Mix(f.mixer, 1)[0], 0.0f);
   f.effects.SetEffectVolumeLevel(10);
   EXPECT_NEAR(Mix(f.mixer, 1)[0], 0.5f, 1e-6);
+}
+
+// An effect recorded at another rate than the mixer's is heard converted to
+// the mixer's rate, whole, and the same at every play.
+TEST(SoundEffects, AnEffectAtAnotherRatePlaysConvertedToTheMixersRate) {
+  cEffectsFixture f;
+  tBytes wave;
+  for (int i = 0; i < 240; ++i) test::Le(wave, static_cast<std::uint32_t>((i * 97) % 4000) & 0xFFFF, 2);
+  const tBytes file = test::Wav(1, kRate / 2, 16, wave);
+  f.Write("half.wav", file);
+  f.effects.LoadSounds({{"half.wav"}}, 0);
+  cWavData wav;
+  ASSERT_EQ(ReadWav(file.data(), file.size(), wav), eWavResult::kOk);
+  const std::vector<float> stereo = WavToStereo(wav);
+  std::vector<float> want = ResampleClip(stereo.data(), stereo.size() / 2, kRate / 2, kRate);
+  ASSERT_EQ(want.size(), 480u * 2);
+  want.resize(want.size() + 8, 0.0f);  // then silence
+  for (int play = 0; play < 2; ++play) {
+    f.effects.PlaySoundSlot(0);
+    EXPECT_EQ(Mix(f.mixer, 484), want) << "play " << play;
+  }
 }
 
 TEST(MusicVolume, SlotVolumesMapToTheOggAndMidiVolumes) {

@@ -341,6 +341,76 @@ TEST_F(BlitTest, ScreenLevel) {
   }
 }
 
+// Pictures loaded from files copy their alpha-tested rows run by run (whole runs
+// of drawn pixels, holes skipped or filled): every kind of picture and span
+// gives the pixels of the per-pixel rule, which the same picture without its
+// runs takes.
+TEST_F(BlitTest, RunsOfDrawnPixelsGiveWhatThePerPixelRuleGives) {
+  struct cCase {
+    const char* name;
+    std::function<bool(int, int)> hole;
+    bool indexed;  // whether the picture keeps runs
+  };
+  const cCase cases[] = {
+      {"opaque", nullptr, true},
+      {"keyed blob", [](int x, int y) { return (x - 20) * (x - 20) + (y - 12) * (y - 12) > 100; }, true},
+      {"holes at the sides and a clear row", [](int x, int y) { return x < 3 || x > 36 || y == 3; }, true},
+      {"runs from the second word to the row's end", [](int x, int y) { return y % 2 == 1 && x < 70; }, true},
+      {"a clear word between runs", [](int x, int y) { return y > 2 && x >= 64 && x < 190; }, true},
+      {"speckled", [](int x, int y) { return (x + y) % 2 == 0; }, false},  // too many runs to pay off
+  };
+  struct cSpan {
+    int x, y, w, h, sx, sy;
+  };
+  const cSpan spans[] = {
+      {100, 50, 256, 24, 0, 0},   // the whole picture
+      {10, 10, 8, 8, 8, 8},       // one cell inside the sheet (short: tested pixel by pixel)
+      {10, 30, 150, 4, 1, 2},     // a span starting and ending inside runs
+      {-5, 470, 200, 16, 3, 5},   // cut by the left and bottom edges
+      {500, 0, 256, 24, 17, 0},   // cut by the right edge
+  };
+  InitMode(kD3D32);
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet("bmp\\Runs.bmp", 256, 24, c.hole);  // four words of a row's clear bits
+    ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Runs.bmp", true, 32, 0, 0, false, false, 0, 0), 0);
+    cPixels& pic = *m_sd[0].lpPixels;
+    EXPECT_EQ(pic.alphaRuns.Known(), c.indexed);
+    const cAlphaRuns runs = pic.alphaRuns;
+    for (const std::uint32_t flags : {0u, DDBLT_KEYSRC}) {
+      for (const cSpan& s : spans) {
+        auto draw = [&] {
+          DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+          DDBlt(DDBackBuffer(), s.x, s.y, s.w, s.h, &m_sd[0], s.sx, s.sy, flags);
+          return FramePixels();
+        };
+        pic.alphaRuns = runs;
+        const auto byRuns = draw();
+        pic.alphaRuns.Drop();
+        const auto perPixel = draw();
+        EXPECT_TRUE(byRuns == perPixel) << "flags " << flags << ", span at " << s.x << "," << s.y;
+      }
+    }
+    DDReleaseSurface(&m_sd[0]);
+  }
+}
+
+// A picture written after it was loaded forgets its runs: the new hole shows.
+TEST_F(BlitTest, WritingAPictureForgetsItsRuns) {
+  InitMode(kD3D32);
+  Sheet("bmp\\Runs.bmp", 256, 4);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&m_sd[0], "bmp\\Runs.bmp", true, 32, 0, 0, false, false, 0, 0), 0);
+  ASSERT_TRUE(m_sd[0].lpPixels->alphaRuns.Known());
+  m_sd[0].lpPixels->Row32(2)[5] = 0x00123456;  // no alpha: not drawn
+  DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+  DDBlt(DDBackBuffer(), 0, 0, 256, 4, &m_sd[0], 0, 0, DDBLT_KEYSRC);
+  auto want = Filled(kD3D32, 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (x != 5 || y != 2) Set(want, x, y, TestPaletteColour(16 + x % 200));
+  EXPECT_TRUE(FrameIs(want));
+}
+
 }  // namespace
 }  // namespace m4::gfx::test
 
@@ -369,6 +439,22 @@ TEST(RowKernels, AlphaRowPathsAgreeWithThePlainRule) {
         EXPECT_EQ(dst, want) << "path " << static_cast<int>(path) << ", length " << n << ", hole " << hole;
       }
     }
+  }
+}
+
+// The clear bits of a row: set where alpha is 0 and past the row's end, at
+// lengths around the vector width and the 64-bit word.
+TEST(RowKernels, ClearBitsFollowTheAlphaAndFillTheLastWord) {
+  std::uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const int n : {1, 3, 4, 5, 63, 64, 65, 130}) {
+    std::vector<std::uint32_t> row(static_cast<size_t>(n));
+    for (auto& p : row) p = (next() >> 8) & (next() & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    std::vector<std::uint64_t> bits((static_cast<size_t>(n) + 63) / 64, 0x5A5A5A5A5A5A5A5Aull), want(bits.size());
+    for (int i = 0; i < static_cast<int>(want.size()) * 64; ++i)
+      if (i >= n || (row[static_cast<size_t>(i)] >> 24) == 0) want[static_cast<size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+    detail::RowClearBits(row.data(), n, bits.data());
+    EXPECT_EQ(bits, want) << "length " << n;
   }
 }
 
