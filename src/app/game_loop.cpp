@@ -45,6 +45,19 @@ void RunSubLoop(cApp& app, platform::cThread& thread, platform::cThread::Routine
   if (app.m_bClosing.load()) platform::PostToMain(WM_CLOSE);
 }
 
+namespace {
+// Waits of 1 ms after a close arrived before a sub-loop ends by itself.
+constexpr int kClosingWaitPasses = 2000;
+}  // namespace
+
+bool SubLoopWaits(cApp& app, int& closingPasses) {
+  if (app.g_bActive.load() && !app.m_bClosing.load()) return false;
+  if (app.m_bClosing.load() && ++closingPasses == kClosingWaitPasses)
+    platform::cThread::Current()->PostThreadMessage(WM_QUIT);
+  platform::SleepReal(1);
+  return true;
+}
+
 bool SubLoopQuitRequested() {
   platform::cThread* self = platform::cThread::Current();
   if (!self) return false;

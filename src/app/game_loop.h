@@ -18,4 +18,10 @@ void RunSubLoop(cApp& app, platform::cThread& thread, platform::cThread::Routine
 // messages are dropped). Also parks the thread while it is suspended.
 bool SubLoopQuitRequested();
 
+// For sub-loop routines: while the player is inactive or closing, waits 1 ms and
+// returns true (the pass shows no frame). After a close, `closingPasses` counts
+// those waits and the loop posts itself the quit message should the close
+// sequence's own not reach it.
+bool SubLoopWaits(cApp& app, int& closingPasses);
+
 }  // namespace m4::app

@@ -25,9 +25,6 @@ namespace m4::app {
 namespace {
 constexpr std::uint16_t kConfirmButton = 1;  // button 1
 
-// Passes of 1 ms after a close arrived before the freeze ends by itself, should
-// the close sequence's quit message not reach it.
-constexpr int kClosingWaitPasses = 2000;
 
 struct cFreezeJob {
   cApp* app;
@@ -59,12 +56,7 @@ std::uint32_t FreezeLoop(void* arg) {
   int closingPasses = 0;
   int frozenShown = 0;
   while (!SubLoopQuitRequested()) {
-    if (!app.g_bActive.load() || app.m_bClosing.load()) {
-      if (app.m_bClosing.load() && ++closingPasses == kClosingWaitPasses)
-        platform::cThread::Current()->PostThreadMessage(WM_QUIT);
-      platform::SleepReal(1);
-      continue;
-    }
+    if (SubLoopWaits(app, closingPasses)) continue;
     const int shown = app.scenes.RunSubFrame([&] {
       input::SampleInput(pad, app.platform->Backend(), app.keyConfig);
       pad.UpdateHistory();

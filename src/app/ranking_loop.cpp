@@ -12,9 +12,6 @@ namespace m4::app {
 namespace {
 
 constexpr std::uint16_t kConfirmButton = 1;
-// Passes of 1 ms after a close arrived before the loop ends by itself, should
-// the close sequence's quit message not reach it.
-constexpr int kClosingWaitPasses = 2000;
 
 struct cRankingJob {
   cApp* app;
@@ -33,12 +30,7 @@ std::uint32_t RankingLoop(void* arg) {
   input::cInputState pad = app.input;
   int closingPasses = 0, shownFrames = 0;
   while (!SubLoopQuitRequested()) {
-    if (!app.g_bActive.load() || app.m_bClosing.load()) {
-      if (app.m_bClosing.load() && ++closingPasses == kClosingWaitPasses)
-        platform::cThread::Current()->PostThreadMessage(WM_QUIT);
-      platform::SleepReal(1);
-      continue;
-    }
+    if (SubLoopWaits(app, closingPasses)) continue;
     const int shown = app.scenes.RunSubFrame([&] {
       input::SampleInput(pad, backend, app.keyConfig);
       input::MenuInput(pad);
