@@ -283,22 +283,32 @@ TEST_F(GameSceneTest, StartCaptionsTakeTheirFramesAsTheStageAsks) {
   }
 }
 
-}  // namespace
-}  // namespace m4::test
-
-namespace m4::test {
-namespace {
+// Shown pictures ("ピクチャーの表示") in a stage in play, with `pictures` entries
+// in the picture table.
+class ShownPictureTest : public GameSceneTest {
+ protected:
+  stage::cGameScene& Playing(int pictures) {
+    database.m_Pictures.resize(static_cast<size_t>(pictures));
+    stage::cGameScene& s = Scene();
+    while (s.Phase() != stage::GS_PLAY) s.Frame();
+    return s;
+  }
+  // The command's parameters, all 0 but the picture number.
+  static std::vector<int> Params(int number) {
+    std::vector<int> p(stage::kPictureParams, 0);
+    p[stage::PICP_NUMBER] = number;
+    return p;
+  }
+};
 
 // Pictures of "ピクチャーの表示": one per ID, taken away by an erase, and gone
 // when their time has run out.
-TEST_F(GameSceneTest, ShownPicturesReplaceByIdAndRunOutOfTime) {
-  database.m_Pictures.resize(3);
-  stage::cGameScene& s = Scene();
-  while (s.Phase() != stage::GS_PLAY) s.Frame();
+TEST_F(ShownPictureTest, ShownPicturesReplaceByIdAndRunOutOfTime) {
+  stage::cGameScene& s = Playing(3);
   stage::cChara& hero = *s.World().Hero();
   auto show = [&](int number, int id, int tenths, int erase) {
-    std::vector<int> p(stage::kPictureParams, 0);
-    p[stage::PICP_NUMBER] = number, p[stage::PICP_ID] = id, p[stage::PICP_TIME] = tenths, p[stage::PICP_ERASE] = erase;
+    std::vector<int> p = Params(number);
+    p[stage::PICP_ID] = id, p[stage::PICP_TIME] = tenths, p[stage::PICP_ERASE] = erase;
     s.ShowPicture(hero, p);
   };
   show(1, 3, 0, 0);
@@ -316,18 +326,10 @@ TEST_F(GameSceneTest, ShownPicturesReplaceByIdAndRunOutOfTime) {
   EXPECT_TRUE(s.ShownPictures().empty());
 }
 
-}  // namespace
-}  // namespace m4::test
-
-namespace m4::test {
-namespace {
-
 // A picture that holds the game: it shows through the frozen frames and goes
 // when they end, by its time or by the confirm button (which needs no delay).
-TEST_F(GameSceneTest, AHeldPictureShowsUntilItsTimeOrTheConfirmButton) {
-  database.m_Pictures.resize(2);
-  stage::cGameScene& s = Scene();
-  while (s.Phase() != stage::GS_PLAY) s.Frame();
+TEST_F(ShownPictureTest, AHeldPictureShowsUntilItsTimeOrTheConfirmButton) {
+  stage::cGameScene& s = Playing(2);
   stage::cChara& hero = *s.World().Hero();
   struct cCase {
     const char* name;
@@ -350,8 +352,8 @@ TEST_F(GameSceneTest, AHeldPictureShowsUntilItsTimeOrTheConfirmButton) {
       for (pass = 0; scene.FrozenFrame(pass == c.pressAt); ++pass) shown.push_back(scene.ShownPictures().size());
     };
     s.World().m_frameSounds.clear();
-    std::vector<int> p(stage::kPictureParams, 0);
-    p[stage::PICP_NUMBER] = 1, p[stage::PICP_TIME] = c.tenths, p[stage::PICP_HOLD] = 1;
+    std::vector<int> p = Params(1);
+    p[stage::PICP_TIME] = c.tenths, p[stage::PICP_HOLD] = 1;
     p[stage::PICP_CLOSE_BY_KEY] = c.byKey;
     s.ShowPicture(hero, p);
     EXPECT_EQ(pass, c.framesShown);
@@ -363,10 +365,8 @@ TEST_F(GameSceneTest, AHeldPictureShowsUntilItsTimeOrTheConfirmButton) {
 
 // Where a 40 x 30 picture lands: blocks or dots, centre or corner, kept on the
 // screen, or moving with its character.
-TEST_F(GameSceneTest, PicturesArePlacedByUnitCornerKeepInsideAndFollow) {
-  database.m_Pictures.resize(2);
-  stage::cGameScene& s = Scene();
-  while (s.Phase() != stage::GS_PLAY) s.Frame();
+TEST_F(ShownPictureTest, PicturesArePlacedByUnitCornerKeepInsideAndFollow) {
+  stage::cGameScene& s = Playing(2);
   stage::cChara& hero = *s.World().Hero();
   struct cCase {
     const char* name;
@@ -384,8 +384,7 @@ TEST_F(GameSceneTest, PicturesArePlacedByUnitCornerKeepInsideAndFollow) {
   };
   for (const cCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<int> p(stage::kPictureParams, 0);
-    p[stage::PICP_NUMBER] = 1;
+    std::vector<int> p = Params(1);
     for (auto [i, v] : c.params) p[static_cast<size_t>(i)] = v;
     s.ShowPicture(hero, p);
     int x = 0, y = 0;
@@ -394,8 +393,8 @@ TEST_F(GameSceneTest, PicturesArePlacedByUnitCornerKeepInsideAndFollow) {
     EXPECT_EQ(y, c.y);
   }
   // Following: the picture moves with the hero, where it stood when shown does not count.
-  std::vector<int> p(stage::kPictureParams, 0);
-  p[stage::PICP_NUMBER] = 1, p[stage::PICP_PLACE] = stage::PICPLACE_CHARA, p[stage::PICP_FOLLOW] = 1;
+  std::vector<int> p = Params(1);
+  p[stage::PICP_PLACE] = stage::PICPLACE_CHARA, p[stage::PICP_FOLLOW] = 1;
   p[stage::PICP_CORNER] = 1, p[stage::PICP_SHIFT_Y] = -20;
   s.ShowPicture(hero, p);
   const stage::cShownPicture& followed = s.ShownPictures().back();
