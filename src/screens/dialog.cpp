@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "gfx/blit.h"
+#include "gfx/text_codec.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "data/project_files.h"
@@ -46,14 +47,17 @@ int RowAt(const input::cInputState& pad, int x, int y, int w, int rowDots, int r
   return row < rows ? row : -1;
 }
 
+// The bytes of the Shift-JIS character at `i` (a lead byte at the end stands alone).
+std::size_t SjisCharBytes(const std::string& text, std::size_t i) {
+  return gfx::IsCp932Lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 // The byte length of the last Shift-JIS character of `text`.
 std::size_t LastCharBytes(const std::string& text) {
   std::size_t i = 0, last = 0;
   while (i < text.size()) {
     last = i;
-    const auto b = static_cast<unsigned char>(text[i]);
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    i += lead && i + 1 < text.size() ? 2 : 1;
+    i += SjisCharBytes(text, i);
   }
   return text.size() - last;
 }
@@ -61,23 +65,14 @@ std::size_t LastCharBytes(const std::string& text) {
 // `text` cut to at most `bytes` bytes without splitting a double-byte character.
 std::string CutSjis(const std::string& text, std::size_t bytes) {
   std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < text.size() ? 2 : 1;
-    if (i + n > bytes) break;
-    i += n;
-  }
+  while (i < text.size() && i + SjisCharBytes(text, i) <= bytes) i += SjisCharBytes(text, i);
   return text.substr(0, i);
 }
 
 // The Shift-JIS characters of `text` (a double-byte one counts once).
 int CharCount(const std::string& text) {
   int n = 0;
-  for (std::size_t i = 0; i < text.size(); ++n) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    i += lead && i + 1 < text.size() ? 2 : 1;
-  }
+  for (std::size_t i = 0; i < text.size(); ++n) i += SjisCharBytes(text, i);
   return n;
 }
 
