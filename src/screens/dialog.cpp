@@ -413,7 +413,7 @@ void cReplaySaveDialog::Draw(gfx::DDSURFACEDATA* surface) {
   }
 }
 
-void SortNewestFirst(std::vector<std::string>& files) {
+std::vector<std::filesystem::file_time_type> SortNewestFirst(std::vector<std::string>& files) {
   std::vector<std::pair<std::filesystem::file_time_type, std::string>> dated;
   for (std::string& f : files) {
     std::error_code ec;
@@ -422,7 +422,12 @@ void SortNewestFirst(std::vector<std::string>& files) {
   }
   std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   files.clear();
-  for (auto& d : dated) files.push_back(std::move(d.second));
+  std::vector<std::filesystem::file_time_type> times;
+  for (auto& d : dated) {
+    files.push_back(std::move(d.second));
+    times.push_back(d.first);
+  }
+  return times;
 }
 
 }  // namespace m4::screens

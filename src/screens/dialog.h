@@ -213,8 +213,10 @@ class cReplaySaveDialog final : public cDialog {
   std::string m_questionText;
 };
 
-// Project files (as ListProjectFiles gives them) with the newest written first.
-void SortNewestFirst(std::vector<std::string>& files);
+// Project files (as ListProjectFiles gives them) with the newest written first;
+// returns each one's write time in the new order (the earliest time there is
+// for a file whose time cannot be read).
+std::vector<std::filesystem::file_time_type> SortNewestFirst(std::vector<std::string>& files);
 
 // The files of a project folder (Shift-JIS data path such as "data\\stg4";
 // "user_data\\..." lies in the user folder)

@@ -50,13 +50,14 @@ std::vector<cReplayRow> SavedReplays() {
   std::string folder = data::Paths().replayFolder;
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   std::vector<std::string> files = ListProjectFiles(folder, {".rpl4_"});
-  SortNewestFirst(files);
+  // The times that ordered the rows also date them.
+  const std::vector<std::filesystem::file_time_type> times = SortNewestFirst(files);
   std::vector<cReplayRow> rows;
-  for (std::string& f : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string& f = files[i];
     cReplayRow row;
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(data::ProjectFile(f), ec);
-    if (!ec) {
+    const auto written = times[i];
+    if (written != std::filesystem::file_time_type::min()) {
       const std::time_t t = std::chrono::system_clock::to_time_t(
           std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
       std::tm local{};
