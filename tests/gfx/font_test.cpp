@@ -3,7 +3,6 @@
 #include <set>
 
 #include "gfx/font.h"
-#include "gfx/font_face.h"
 #include "gfx/restore.h"
 #include "gfx/text_codec.h"
 #include "gfx_fixture.h"
@@ -22,25 +21,6 @@ class FontTest : public GfxFixture {
     return out;
   }
 };
-
-TEST(FontFace, ProjectFacesMapToInstalledFonts) {
-  struct cCase {
-    const char* face;
-    const char* file;
-  };
-  const cCase cases[] = {
-      {"ＭＳ Ｐゴシック", "ipagp.ttf"}, {"ＭＳ ゴシック", "ipag.ttf"}, {"ＭＳ 明朝", "ipam.ttf"},
-      {"DejaVu Sans", "DejaVuSans.ttf"}, {"No Such Face", "ipag.ttf"},  // IPA Gothic stands in
-  };
-  for (const cCase& c : cases) {
-    const auto p = FindFontFile(c.face);
-    // The Debian packages install IPA Gothic under two names.
-    const std::string name = p.filename().string();
-    EXPECT_TRUE(name == c.file || (std::string(c.file) == "ipag.ttf" && name == "fonts-japanese-gothic.ttf") ||
-                (std::string(c.file) == "ipam.ttf" && name == "fonts-japanese-mincho.ttf"))
-        << c.face << " -> " << p;
-  }
-}
 
 TEST(TextCodec, Cp932) {
   EXPECT_EQ(Cp932ToUtf32(Utf8ToCp932("Aｱ漢\\")), U"Aｱ漢\\");

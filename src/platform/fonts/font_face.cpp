@@ -1,4 +1,4 @@
-#include "gfx/font_face.h"
+#include "platform/fonts/font_face.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace m4::gfx {
+namespace m4::platform {
 namespace {
 
 FT_Library Library() {
@@ -150,4 +150,4 @@ cGlyph cFontFace::RenderNew(char32_t ch, bool bAntialias) const {
   return g;
 }
 
-}  // namespace m4::gfx
+}  // namespace m4::platform
