@@ -113,6 +113,31 @@ TEST(SampleReplay, TestPlayKeysBuzzForAnEmptyRecorderAndSaveUnderTheDefaultName)
   EXPECT_EQ(Field(LastLine(verify.out), "outcome"), "\"input-end\"") << verify.out;
 }
 
+// A replay that cannot be written (here "rpl4" is a file, not a folder) is
+// named in a box; confirm closes it and the stage plays on.
+TEST(SampleReplay, ASaveThatFailsShowsABoxAndPlayGoesOn) {
+  cTempDir dir;
+  std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
+  dir.Write("game/user_data/rpl4", "not a folder");
+  dir.Write("input.txt", "22:0\n1:0x10\n18:0\n60:0x2\n1:0x2000\n5:0\n\"\\n\"\n5:0\n1:0x10\n30:0x2\n");
+  const cProcessResult run =
+      RunProcess({PlayerBinary(), "--headless", "--test-play", "data\\stg4\\c01-1.stg4_000", "--input",
+                  (dir / "input.txt").string(), "--frames", "130", "--seed", "1", "--trace-out",
+                  (dir / "t.jsonl").string(), (dir / "game").string()},
+                 60000);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(ReadFile(dir / "game" / "Report_Game.txt").find("の保存に失敗しました！"), std::string::npos);
+  // Every frame asked for ran, and the hero walked on after the box.
+  std::istringstream trace(ReadFile(dir / "t.jsonl"));
+  std::vector<double> x;
+  for (std::string line; std::getline(trace, line);) {
+    const size_t hero = line.find("\"hero\":");
+    if (hero != std::string::npos) x.push_back(std::stod(Field(line.substr(hero + 8), "x")));
+  }
+  ASSERT_EQ(x.size(), 130u);
+  EXPECT_GT(x[129], x[99]);
+}
+
 TEST(SampleReplay, DamagedReplayIsRefusedWithTheLoadFailure) {
   cTempDir dir;
   std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
