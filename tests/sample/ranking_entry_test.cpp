@@ -46,15 +46,20 @@ long long ScriptFrames(const std::string& script) {
   return frames;
 }
 
-// F3 at the stage end, NAME typed, the table closed with confirm, then the
-// stage end's own confirm: on to the map.
-cProcessResult ClearAndRegister(cTempDir& dir, const std::string& prefix, const std::string& name) {
-  const std::string script = prefix + "1:0x8000\n10:0\n\"" + name + "\\n\"\n30:0\n1:0x10\n30:0\n1:0x10\n40:0\n";
+// Green Hills played to its end, then `end` (the stage end's inputs).
+cProcessResult ClearStage(cTempDir& dir, const std::string& prefix, const std::string& end) {
+  const std::string script = prefix + end;
   dir.Write("input.txt", script);
   return RunProcess({PlayerBinary(), "--headless", "--seed", "1", "--input", (dir / "input.txt").string(), "--frames",
                      std::to_string(ScriptFrames(script)), "--trace-out", (dir / "t.jsonl").string(),
                      (dir / "game").string()},
                     120000);
+}
+
+// F3 at the stage end, NAME typed, the table closed with confirm, then the
+// stage end's own confirm: on to the map.
+cProcessResult ClearAndRegister(cTempDir& dir, const std::string& prefix, const std::string& name) {
+  return ClearStage(dir, prefix, "1:0x8000\n10:0\n\"" + name + "\\n\"\n30:0\n1:0x10\n30:0\n1:0x10\n40:0\n");
 }
 
 TEST(SampleRanking, F3RegistersATypedNameAndTheNextRunPlacesAnEqualResultAfterIt) {
@@ -100,6 +105,36 @@ TEST(SampleRanking, F3RegistersATypedNameAndTheNextRunPlacesAnEqualResultAfterIt
     EXPECT_EQ(places[1].m_nUsed, 1);
     EXPECT_EQ(places[1].m_nValue, first.m_Genres[g].m_Places[0].m_nValue);
     EXPECT_EQ(places[2].m_nUsed, 0);
+  }
+}
+
+// A table that does not read is shown empty at the stage end and left as it
+// is; the first entry registered replaces it.
+TEST(SampleRanking, ADamagedTableIsKeptUntilAnEntryIsRegistered) {
+  const std::string prefix = ScriptToGreenHillsEnd();
+  ASSERT_FALSE(prefix.empty());
+  cTempDir dir;
+  std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
+  const std::string damaged("\x88\x03\x00\x00\x07\x00\x00\x00garbage", 15);
+  dir.Write("game/user_data/story/c01-1.rkg", damaged);
+  const std::filesystem::path story = dir / "game" / "user_data" / "story";
+  data::cRankingTable unread;
+  ASSERT_FALSE(data::LoadRanking(story / "c01-1.rkg", unread)) << "the fixture should not read";
+
+  cProcessResult r = ClearStage(dir, prefix, "1:0x10\n40:0\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadFile(dir / "t.jsonl").rfind("\"scene\":\"map\""), std::string::npos) << "the stage end did not go on";
+  EXPECT_EQ(dir.Read("game/user_data/story/c01-1.rkg"), damaged);
+
+  std::filesystem::remove(story / "Story01.dat");
+  r = ClearAndRegister(dir, prefix, "XY");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  data::cRankingTable table;
+  ASSERT_TRUE(data::LoadRanking(story / "c01-1.rkg", table));
+  ASSERT_EQ(table.m_Genres.size(), static_cast<size_t>(data::kRankGenres));
+  for (const data::cRankGenre& g : table.m_Genres) {
+    EXPECT_EQ(g.m_Places[0].m_strName, "XY");
+    EXPECT_EQ(g.m_Places[1].m_nUsed, 0);
   }
 }
 
