@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/ranking.h"
+#include "platform/text_encoding.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -91,9 +92,10 @@ TEST(SampleRanking, F3RegistersATypedNameAndTheNextRunPlacesAnEqualResultAfterIt
   EXPECT_GT(first.m_Genres[0].m_Places[0].m_nValue, 0) << "the coins of the run are its score";
 
   // The same run again on a fresh save slot: the same results, each placed
-  // after the entry the table already holds.
+  // after the entry the table already holds. The name is typed as UTF-8; a
+  // character Shift-JIS cannot hold (Hangul) is refused, the kanji kept.
   std::filesystem::remove(story / "Story01.dat");
-  r = ClearAndRegister(dir, prefix, "DE");
+  r = ClearAndRegister(dir, prefix, "\xe5\x8b\x87\xed\x95\x9c" "E");  // 勇, 한, E
   ASSERT_EQ(r.exitCode, 0) << r.err;
   data::cRankingTable second;
   ASSERT_TRUE(data::LoadRanking(file, second));
@@ -101,7 +103,7 @@ TEST(SampleRanking, F3RegistersATypedNameAndTheNextRunPlacesAnEqualResultAfterIt
     SCOPED_TRACE(g);
     const auto& places = second.m_Genres[g].m_Places;
     EXPECT_EQ(places[0].m_strName, "ABC");
-    EXPECT_EQ(places[1].m_strName, "DE");
+    EXPECT_EQ(places[1].m_strName, platform::Utf8ToCp932("\xe5\x8b\x87" "E"));
     EXPECT_EQ(places[1].m_nUsed, 1);
     EXPECT_EQ(places[1].m_nValue, first.m_Genres[g].m_Places[0].m_nValue);
     EXPECT_EQ(places[2].m_nUsed, 0);
