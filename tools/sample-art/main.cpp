@@ -377,6 +377,13 @@ void Flag(cPicture& p, int x, int y, int size) {
   p.Outline(x, y, size, size);
 }
 
+// The ranking table's marker before the place just reached, at (16, 48) of
+// bmp\Accessory.bmp: a gold arrow pointing at the row.
+void RankingMarker(cPicture& p) {
+  for (int j = 0; j < 10; ++j) p.Fill(19, 51 + j, 1 + (j < 5 ? j : 9 - j) * 2, 1, Shade(GOLD, 12));
+  p.Outline(16, 48, 16, 16);
+}
+
 // ---- the status bar's cells of Accessory.bmp ----
 // Icons in row 32 (run score, stage score, HP, SP, lives), and for HP at x 0
 // and SP at x 64: the 50 x 16 bar frame in row 128, its fill in row 144 and its
@@ -558,6 +565,7 @@ int main(int argc, char** argv) {
   accessory.Outline(64, 0, 32, 16);
   MapAccessories(accessory);
   DrawHudAccessories(accessory);
+  RankingMarker(accessory);
   save(accessory, "bmp/Accessory.bmp");
 
   cPicture word(512, 256);  // words the stage shows
