@@ -118,6 +118,8 @@ TEST(SampleReplay, TestPlayKeysBuzzForAnEmptyRecorderAndSaveUnderTheDefaultName)
 TEST(SampleReplay, ASaveThatFailsShowsABoxAndPlayGoesOn) {
   cTempDir dir;
   std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
+  // A sample folder that has been played already holds the real folder.
+  std::filesystem::remove_all(dir / "game" / "user_data" / "rpl4");
   dir.Write("game/user_data/rpl4", "not a folder");
   dir.Write("input.txt", "22:0\n1:0x10\n18:0\n60:0x2\n1:0x2000\n5:0\n\"\\n\"\n5:0\n1:0x10\n30:0x2\n");
   const cProcessResult run =
