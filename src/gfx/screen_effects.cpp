@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/blit.h"
 #include "gfx/effect_pixels.h"
@@ -113,7 +114,7 @@ void DrawZoom(const cScreenEffect& e, DDSURFACEDATA* back, DDSURFACEDATA* work, 
 }
 
 template <class T>
-T* RowOf(cPixels& p, int y) {
+const T* ConstRowOf(const cPixels& p, int y) {
   if constexpr (sizeof(T) == 1)
     return p.Row8(y);
   else
@@ -121,27 +122,84 @@ T* RowOf(cPixels& p, int y) {
 }
 
 template <class T>
+T* RowOf(cPixels& p, int y) {
+  if constexpr (sizeof(T) == 1)
+    return p.Row8(y);
+  else
+    return p.Row32(y);
+}
+
+// One pixel of the lens: the picture read at the point the pull moves it to.
+template <class T>
+inline void LensPixel(T* row, int x, const T* pic, std::size_t pitch, ePixFmt from, ePixFmt to, double cx, double cy,
+                      double dx, double dy, double k, int W, int H) {
+  const long sx = RoundHalfAway(cx + dx * k), sy = RoundHalfAway(cy + dy * k);
+  if (sx < 0 || sy < 0 || sx >= W || sy >= H) return;
+  const T v = pic[static_cast<std::size_t>(sy) * pitch + static_cast<std::size_t>(sx)];
+  if constexpr (sizeof(T) == 1)
+    row[x] = v;
+  else
+    row[x] = ConvertPixel(from, to, v);
+}
+
+// The lens's pull toward the centre at a squared distance: below 0 outside it.
+inline double LensPull(double d2, double R2, double s) {
+  if (d2 > R2) return -1;
+  const double den = std::sqrt(s * s + R2 - d2);
+  return den > 1e-9 ? s / den : 0.0;
+}
+
+template <class T>
 void LensPixels(DDSURFACEDATA* back, const DDSURFACEDATA* work, double cx, double cy, double R, double s) {
   cPixels& d = *back->lpPixels;
   const cPixels& w = *work->lpPixels;
   const int W = std::min(back->nWidth, work->nWidth), H = std::min(back->nHeight, work->nHeight);
+  if (W <= 0 || H <= 0) return;
   const double R2 = R * R;
-  for (int y = 0; y < H; ++y) {
-    T* row = RowOf<T>(d, y);
-    const double dy = y - cy;
-    for (int x = 0; x < W; ++x) {
-      const double dx = x - cx;
-      const double d2 = dx * dx + dy * dy;
-      if (d2 > R2) continue;
-      const double den = std::sqrt(s * s + R2 - d2);
-      const double k = den > 1e-9 ? s / den : 0.0;
-      const long sx = RoundHalfAway(cx + dx * k), sy = RoundHalfAway(cy + dy * k);
-      if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
-      const T v = RowOf<T>(const_cast<cPixels&>(w), static_cast<int>(sy))[sx];
-      if constexpr (sizeof(T) == 1)
-        row[x] = v;
-      else
-        row[x] = ConvertPixel(w.format, d.format, v);
+  const T* pic = ConstRowOf<T>(w, 0);
+  const std::size_t pitch = static_cast<std::size_t>(w.width);
+  const ePixFmt from = w.format, to = d.format;
+  constexpr double kWhole = 1 << 20;
+  if (cx != std::floor(cx) || cy != std::floor(cy) || std::abs(cx) > kWhole || std::abs(cy) > kWhole) {
+    for (int y = 0; y < H; ++y) {
+      T* row = RowOf<T>(d, y);
+      const double dy = y - cy;
+      for (int x = 0; x < W; ++x) {
+        const double dx = x - cx;
+        const double k = LensPull(dx * dx + dy * dy, R2, s);
+        if (k >= 0) LensPixel(row, x, pic, pitch, from, to, cx, cy, dx, dy, k, W, H);
+      }
+    }
+    return;
+  }
+  // About a centre on a whole dot the squared distance, and so the pull, depends
+  // on |dx| and |dy| alone (both exact in doubles): one square root and one
+  // division for each pair, shared by the up to four pixels that have it.
+  const int icx = static_cast<int>(cx), icy = static_cast<int>(cy);
+  auto span = [](int c, int n, int& lo, int& hi) {  // the distances |i - c| for i in [0, n)
+    hi = std::max(std::abs(c), std::abs(n - 1 - c));
+    lo = c >= 0 && c < n ? 0 : std::min(std::abs(c), std::abs(n - 1 - c));
+  };
+  int axLo, axHi, ayLo, ayHi;
+  span(icx, W, axLo, axHi);
+  span(icy, H, ayLo, ayHi);
+  thread_local std::vector<double> pull;
+  pull.resize(static_cast<size_t>(axHi - axLo + 1));
+  for (int ay = ayLo; ay <= ayHi; ++ay) {
+    const double ady = ay;
+    for (int ax = axLo; ax <= axHi; ++ax) {
+      const double adx = ax;
+      pull[static_cast<size_t>(ax - axLo)] = LensPull(adx * adx + ady * ady, R2, s);
+    }
+    for (int side = 0; side < (ay == 0 ? 1 : 2); ++side) {
+      const int y = side == 0 ? icy - ay : icy + ay;
+      if (y < 0 || y >= H) continue;
+      T* row = RowOf<T>(d, y);
+      const double dy = y - cy;
+      for (int x = 0; x < W; ++x) {
+        const double k = pull[static_cast<size_t>(std::abs(x - icx) - axLo)];
+        if (k >= 0) LensPixel(row, x, pic, pitch, from, to, cx, cy, x - cx, dy, k, W, H);
+      }
     }
   }
 }
