@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gfx/blit.h"
 #include "gfx/effect_pixels.h"
@@ -251,6 +254,41 @@ void DrawHalf(DDSURFACEDATA* back, const cSprite& sp, int x, int y, cColourMap& 
   });
 }
 
+// Sums of blue, green, red and a count as four lanes, added and taken away
+// together (wrapping as unsigned; the blur's rectangle sums come out whole).
+#if defined(__SSE2__)
+struct cSum4 {
+  __m128i v;
+};
+inline cSum4 SumZero() { return {_mm_setzero_si128()}; }
+inline cSum4 SumPlus(cSum4 a, cSum4 b) { return {_mm_add_epi32(a.v, b.v)}; }
+inline cSum4 SumMinus(cSum4 a, cSum4 b) { return {_mm_sub_epi32(a.v, b.v)}; }
+// The pixel 0x00RRGGBB counted once.
+inline cSum4 SumOne(std::uint32_t rgb) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i p = _mm_cvtsi32_si128(static_cast<int>((rgb & 0xFFFFFFu) | 0x01000000u));
+  return {_mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero)};
+}
+inline void SumLanes(cSum4 s, std::uint32_t (&out)[4]) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s.v); }
+#else
+struct cSum4 {
+  std::uint32_t lane[4];
+};
+inline cSum4 SumZero() { return {}; }
+inline cSum4 SumPlus(cSum4 a, cSum4 b) {
+  for (int i = 0; i < 4; ++i) a.lane[i] += b.lane[i];
+  return a;
+}
+inline cSum4 SumMinus(cSum4 a, cSum4 b) {
+  for (int i = 0; i < 4; ++i) a.lane[i] -= b.lane[i];
+  return a;
+}
+inline cSum4 SumOne(std::uint32_t rgb) { return {{rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255, 1}}; }
+inline void SumLanes(cSum4 v, std::uint32_t (&out)[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = v.lane[i];
+}
+#endif
+
 // Sums of red, green, blue and counted pixels over every rectangle of the
 // sprite from its corner: each blurred pixel then costs four lookups. T is the
 // kind of pixel of the sprite and the back buffer (indices or words).
@@ -260,17 +298,14 @@ void BlurPixels(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, boo
   const cPixels& s = *sp.sd->lpPixels;
   const ePixFmt f = back->lpPixels->format;
   const int W = sp.w, H = sp.h, stride = W + 1;
-  struct cSum {
-    std::uint32_t r = 0, g = 0, b = 0, n = 0;
-  };
   // Kept between calls: no allocation per character. Every entry is written
   // below except the first row and column, the zero sums.
-  thread_local std::vector<cSum> table;
+  thread_local std::vector<cSum4> table;
   thread_local std::vector<std::uint8_t> keyed;  // the sprite's key pixels, found by the first pass
   table.resize(static_cast<size_t>(stride) * (H + 1));
   keyed.resize(static_cast<size_t>(W) * H);
-  std::fill_n(table.begin(), stride, cSum{});
-  for (int yy = 1; yy <= H; ++yy) table[static_cast<size_t>(yy) * stride] = cSum{};
+  std::fill_n(table.begin(), stride, SumZero());
+  for (int yy = 1; yy <= H; ++yy) table[static_cast<size_t>(yy) * stride] = SumZero();
   // An indexed sprite's colours, looked up once for as long as the palette stays.
   thread_local std::array<std::uint32_t, 256> rgbOf{};
   thread_local cPalette rgbPalette{};
@@ -288,19 +323,16 @@ void BlurPixels(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, boo
   else
     pic = s.Row32(0);
   for (int yy = 0; yy < H; ++yy) {
-    cSum run;
-    const cSum* above = &table[static_cast<size_t>(yy) * stride + 1];
-    cSum* at = &table[static_cast<size_t>(yy + 1) * stride + 1];
+    cSum4 run = SumZero();
+    const cSum4* above = &table[static_cast<size_t>(yy) * stride + 1];
+    cSum4* at = &table[static_cast<size_t>(yy + 1) * stride + 1];
     std::uint8_t* key = &keyed[static_cast<size_t>(yy) * W];
     const T* row = pic + static_cast<size_t>(yy) * pitch;
     for (int xx = 0; xx < W; ++xx) {
       const std::uint32_t v = row[xx];
       key[xx] = isKey(v) ? 1 : 0;
-      if (!(transparent && key[xx])) {
-        const std::uint32_t rgb = indexed ? rgbOf[v & 255] : v & 0xFFFFFF;
-        run.r += (rgb >> 16) & 255, run.g += (rgb >> 8) & 255, run.b += rgb & 255, ++run.n;
-      }
-      at[xx] = {above[xx].r + run.r, above[xx].g + run.g, above[xx].b + run.b, above[xx].n + run.n};
+      if (!(transparent && key[xx])) run = SumPlus(run, SumOne(indexed ? rgbOf[v & 255] : v));
+      at[xx] = SumPlus(above[xx], run);
     }
   }
   cPixels& d = *back->lpPixels;
@@ -309,8 +341,8 @@ void BlurPixels(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, boo
   const int ys = std::max(0, -y), ye = std::min(H, std::min(back->nHeight, d.height) - y);
   for (int yy = ys; yy < ye; ++yy) {
     const std::uint8_t* key = &keyed[static_cast<size_t>(yy) * W];
-    const cSum* top = &table[static_cast<size_t>(std::max(0, yy - t)) * stride];
-    const cSum* bottom = &table[static_cast<size_t>(std::min(H, yy + t)) * stride];
+    const cSum4* top = &table[static_cast<size_t>(std::max(0, yy - t)) * stride];
+    const cSum4* bottom = &table[static_cast<size_t>(std::min(H, yy + t)) * stride];
     T* out = nullptr;
     if constexpr (indexed)
       out = d.Row8(y + yy);
@@ -319,12 +351,11 @@ void BlurPixels(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, boo
     for (int xx = xs; xx < xe; ++xx) {
       if (key[xx]) continue;
       const int x0 = std::max(0, xx - t), x1 = std::min(W, xx + t);  // [x0, x1) x [top, bottom)
-      const cSum &a = bottom[x1], &b = top[x1], &c = bottom[x0], &e = top[x0];
-      const std::uint32_t n = a.n - b.n - c.n + e.n;
-      if (n == 0) continue;
-      const std::uint32_t sr = a.r - b.r - c.r + e.r, sg = a.g - b.g - c.g + e.g, sb = a.b - b.b - c.b + e.b;
-      const cMeanOf div(n);
-      const std::uint32_t mean = div(sr) << 16 | div(sg) << 8 | div(sb);
+      std::uint32_t sum[4];  // blue, green, red, count
+      SumLanes(SumPlus(SumMinus(SumMinus(bottom[x1], top[x1]), bottom[x0]), top[x0]), sum);
+      if (sum[3] == 0) continue;
+      const cMeanOf div(sum[3]);
+      const std::uint32_t mean = div(sum[2]) << 16 | div(sum[1]) << 8 | div(sum[0]);
       if constexpr (indexed)
         out[x + xx] = static_cast<T>(colours.Store(back, mean));
       else
