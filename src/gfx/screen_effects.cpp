@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gfx/blit.h"
 #include "gfx/effect_pixels.h"
@@ -142,6 +145,42 @@ inline void LensPixel(T* row, int x, const T* pic, std::size_t pitch, ePixFmt fr
     row[x] = ConvertPixel(from, to, v);
 }
 
+#if defined(__SSE2__)
+// The lens along a row two pixels a step, for pictures copied as they are:
+// the same products, sums and rounding (halves away from zero) as LensPixel,
+// in the two lanes of a register. pull[|x - icx| - axLo] is the pull of pixel x.
+// Returns the first pixel left for the one-at-a-time loop.
+template <class T>
+int LensRowPairs(T* row, const T* pic, std::size_t pitch, const double* pull, int axLo, int icx, double cx, double cy, double dy,
+                 int W, int H) {
+  const __m128d vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy), vdy = _mm_set1_pd(dy);
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5), two = _mm_set1_pd(2.0);
+  auto round = [&](__m128d v) {
+    const __m128i i = _mm_cvttpd_epi32(v);  // toward zero, in the low two lanes
+    const __m128d frac = _mm_sub_pd(v, _mm_cvtepi32_pd(i));
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(frac, half)), _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(frac, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_add_epi32(_mm_sub_epi32(i, up), down);
+  };
+  auto put = [&](int x, int sx, int sy) {
+    if (static_cast<unsigned>(sx) >= static_cast<unsigned>(W) || static_cast<unsigned>(sy) >= static_cast<unsigned>(H)) return;
+    row[x] = pic[static_cast<std::size_t>(sy) * pitch + static_cast<std::size_t>(sx)];
+  };
+  __m128d dx = _mm_set_pd(1 - cx, 0 - cx);  // low lane: pixel x, high lane: x + 1
+  int x = 0;
+  for (; x + 1 < W; x += 2, dx = _mm_add_pd(dx, two)) {
+    const double k0 = pull[std::abs(x - icx) - axLo], k1 = pull[std::abs(x + 1 - icx) - axLo];
+    if (k0 < 0 || k1 < 0) break;  // a pixel outside the lens: the rest one at a time
+    const __m128d k = _mm_set_pd(k1, k0);
+    const __m128i sx = round(_mm_add_pd(vcx, _mm_mul_pd(dx, k)));
+    const __m128i sy = round(_mm_add_pd(vcy, _mm_mul_pd(vdy, k)));
+    put(x, _mm_cvtsi128_si32(sx), _mm_cvtsi128_si32(sy));
+    put(x + 1, _mm_cvtsi128_si32(_mm_srli_si128(sx, 4)), _mm_cvtsi128_si32(_mm_srli_si128(sy, 4)));
+  }
+  return x;
+}
+#endif
+
 // The lens's pull toward the centre at a squared distance: below 0 outside it.
 inline double LensPull(double d2, double R2, double s) {
   if (d2 > R2) return -1;
@@ -196,7 +235,11 @@ void LensPixels(DDSURFACEDATA* back, const DDSURFACEDATA* work, double cx, doubl
       if (y < 0 || y >= H) continue;
       T* row = RowOf<T>(d, y);
       const double dy = y - cy;
-      for (int x = 0; x < W; ++x) {
+      int x = 0;
+#if defined(__SSE2__)
+      if (sizeof(T) == 1 || from == to) x = LensRowPairs(row, pic, pitch, pull.data(), axLo, icx, cx, cy, dy, W, H);
+#endif
+      for (; x < W; ++x) {
         const double k = pull[static_cast<size_t>(std::abs(x - icx) - axLo)];
         if (k >= 0) LensPixel(row, x, pic, pitch, from, to, cx, cy, x - cx, dy, k, W, H);
       }
