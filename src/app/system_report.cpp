@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "audio/audio_system.h"
 #include "core/report_log.h"
-#include "gfx/font_face.h"
+#include "platform/fonts/font_face.h"
 
 namespace m4::app {
 
@@ -64,7 +64,7 @@ void WriteSystemReport(cApp& app) {
   const platform::cSystemInfo info = platform::GatherSystemInfo(app.folders.root);
   platform::cDisplayInfo display;
   const bool hasDisplay = app.platform->Backend().GetDisplayInfo(display);
-  cReportFont font{gfx::FindFontFile(kSystemFace).string(), kReportFontHeight, kReportFontWidth, kShiftJisCharset};
+  cReportFont font{platform::FindFontFile(kSystemFace).string(), kReportFontHeight, kReportFontWidth, kShiftJisCharset};
   for (const std::string& line : SystemReportLines(info, hasDisplay ? &display : nullptr, font))
     core::ReportLine(line);
 }

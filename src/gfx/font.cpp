@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "gfx/blit.h"
-#include "gfx/font_face.h"
+#include "platform/fonts/font_face.h"
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
 #include "gfx/restore.h"
 #include "gfx/text_codec.h"
 
 namespace m4::gfx {
+
+using platform::cGlyph;
+using platform::FindFontFile;
 using namespace detail;
 
 namespace {

@@ -9,9 +9,13 @@
 
 #include "gfx/surface.h"
 
+namespace m4::platform {
+class cFontFace;
+}
+
 namespace m4::gfx {
 
-class cFontFace;
+using platform::cFontFace;
 
 // The window frame a text-window helper draws behind measured text.
 struct cFontWindow {

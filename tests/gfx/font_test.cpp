@@ -3,7 +3,6 @@
 #include <set>
 
 #include "gfx/font.h"
-#include "gfx/font_face.h"
 #include "gfx/restore.h"
 #include "gfx/text_codec.h"
 #include "gfx_fixture.h"
@@ -22,25 +21,6 @@ class FontTest : public GfxFixture {
     return out;
   }
 };
-
-TEST(FontFace, ProjectFacesMapToInstalledFonts) {
-  struct cCase {
-    const char* face;
-    const char* file;
-  };
-  const cCase cases[] = {
-      {"ＭＳ Ｐゴシック", "ipagp.ttf"}, {"ＭＳ ゴシック", "ipag.ttf"}, {"ＭＳ 明朝", "ipam.ttf"},
-      {"DejaVu Sans", "DejaVuSans.ttf"}, {"No Such Face", "ipag.ttf"},  // IPA Gothic stands in
-  };
-  for (const cCase& c : cases) {
-    const auto p = FindFontFile(c.face);
-    // The Debian packages install IPA Gothic under two names.
-    const std::string name = p.filename().string();
-    EXPECT_TRUE(name == c.file || (std::string(c.file) == "ipag.ttf" && name == "fonts-japanese-gothic.ttf") ||
-                (std::string(c.file) == "ipam.ttf" && name == "fonts-japanese-mincho.ttf"))
-        << c.face << " -> " << p;
-  }
-}
 
 TEST(TextCodec, Cp932) {
   EXPECT_EQ(Cp932ToUtf32(Utf8ToCp932("Aｱ漢\\")), U"Aｱ漢\\");
@@ -110,6 +90,27 @@ TEST_F(FontTest, FastAndWorkSurfaceDrawingAgree) {
     EXPECT_EQ(Colours(10 + 4 * 16, 10, 30, 32).size(), 1u) << "nothing past the measured box";
     fast.Release();
     slow.Release();
+    DDRelease();
+  }
+}
+
+// The screen font's geometry (8-dot glyphs in 16-dot cells): thin strokes
+// that hinting could snap away still show, inside their own cell.
+TEST_F(FontTest, ThinGlyphsShowInTheirCells) {
+  for (const cMode& m : {kDD8, kD3D32}) {
+    InitMode(m);
+    for (bool fastText : {false, true}) {
+      SCOPED_TRACE(std::string(m.name) + (fastText ? ", glyph sheets" : ", work surface"));
+      cFont f;
+      ASSERT_TRUE(f.Create("ＭＳ ゴシック", 8, 16, 16, 16, 20, fastText));
+      for (const char* text : {"_", "-", "."}) {
+        DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+        f.Draw(DDBackBuffer(), 32, 32, text);
+        EXPECT_GE(Colours(32, 32, 16, 16).size(), 2u) << text;
+        EXPECT_EQ(Colours(48, 32, 16, 16).size(), 1u) << text << ": nothing past its cell";
+      }
+      f.Release();
+    }
     DDRelease();
   }
 }

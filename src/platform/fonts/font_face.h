@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace m4::gfx {
+namespace m4::platform {
 
 // The font file for a face name as projects write it (UTF-8). The Japanese
 // system faces map to the IPA fonts (proportional to proportional, mincho to
@@ -52,4 +52,4 @@ class cFontFace {
   int m_lineHeight = 0;
 };
 
-}  // namespace m4::gfx
+}  // namespace m4::platform
