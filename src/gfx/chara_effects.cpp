@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gfx/blit.h"
 #include "gfx/effect_pixels.h"
@@ -159,28 +163,36 @@ void DrawIris(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int r, int b
   }
 }
 
+// The lens picture written straight onto `back`: each pixel the sprite pixel
+// its map names, the sprite's transparent ones (and those the lens shows
+// nothing at) left out, as a keyed copy of the lens picture would.
 void DrawLens(DDSURFACEDATA* back, const cSprite& sp, int x, int y, const cEffectDef& def, double v, int g,
               cCharaEffectScratch& scratch) {
-  DDSURFACEDATA* out = scratch.Get(cCharaEffectScratch::kLensOut, sp.w, sp.h);
-  if (!out) return;
   const double ox = static_cast<double>(P(def, 4)) * g, oy = static_cast<double>(P(def, 5)) * g;
   const double cx = sp.w / 2.0 + ox, cy = sp.h / 2.0 + oy;
   const double R = std::sqrt(2.0) * (std::max(std::abs(ox), std::abs(oy)) + sp.w / 2.0);
-  const double s = std::max(0.0, v * g), R2 = R * R;
+  const double s = std::max(0.0, v * g);
   const cPixels& in = *sp.sd->lpPixels;
-  cPixels& o = *out->lpPixels;
-  for (int yy = 0; yy < sp.h; ++yy) {
-    for (int xx = 0; xx < sp.w; ++xx) {
-      const double dx = xx - cx, dy = yy - cy, d2 = dx * dx + dy * dy;
-      if (d2 > R2) continue;
-      const double den = std::sqrt(s * s + R2 - d2);
-      const double k = den > 1e-9 ? s / den : 0.0;
-      const long tx = RoundHalfAway(cx + dx * k), ty = RoundHalfAway(cy + dy * k);
-      if (tx < 0 || ty < 0 || tx >= sp.w || ty >= sp.h) continue;
-      PutPixel(o, xx, yy, PixelAt(in, static_cast<int>(tx), static_cast<int>(ty)));
+  const std::vector<std::int32_t>& map = scratch.LensMap(sp.w, sp.h, in.width, cx, cy, R * R, s);
+  cPixels& d = *back->lpPixels;
+  if (in.Indexed() != d.Indexed()) return;
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min(sp.w, std::min(back->nWidth, d.width) - x);
+  const int y1 = std::min(sp.h, std::min(back->nHeight, d.height) - y);
+  const cKeyTest isKey(sp.sd);
+  const std::uint32_t opaque = G().bD3D ? 0 : 0xFF000000u;
+  for (int yy = y0; yy < y1; ++yy) {
+    const std::int32_t* look = map.data() + static_cast<size_t>(yy) * sp.w;
+    for (int xx = x0; xx < x1; ++xx) {
+      if (look[xx] < 0) continue;
+      const std::uint32_t p = in.Indexed() ? in.Row8(0)[look[xx]] : in.Row32(0)[look[xx]];
+      if (isKey(p)) continue;
+      if (d.Indexed())
+        d.Row8(y + yy)[x + xx] = static_cast<std::uint8_t>(p);
+      else
+        d.Row32(y + yy)[x + xx] = ConvertPixel(in.format, d.format, p | opaque);
     }
   }
-  CopyRect(back, x, y, out, 0, 0, sp.w, sp.h, true);
 }
 
 // Every opaque sprite pixel mixed with the destination through `mix(src, dst)`.
@@ -242,40 +254,85 @@ void DrawHalf(DDSURFACEDATA* back, const cSprite& sp, int x, int y, cColourMap& 
   });
 }
 
+// Sums of blue, green, red and a count as four lanes, added and taken away
+// together (wrapping as unsigned; the blur's rectangle sums come out whole).
+#if defined(__SSE2__)
+struct cSum4 {
+  __m128i v;
+};
+inline cSum4 SumZero() { return {_mm_setzero_si128()}; }
+inline cSum4 SumPlus(cSum4 a, cSum4 b) { return {_mm_add_epi32(a.v, b.v)}; }
+inline cSum4 SumMinus(cSum4 a, cSum4 b) { return {_mm_sub_epi32(a.v, b.v)}; }
+// The pixel 0x00RRGGBB counted once.
+inline cSum4 SumOne(std::uint32_t rgb) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i p = _mm_cvtsi32_si128(static_cast<int>((rgb & 0xFFFFFFu) | 0x01000000u));
+  return {_mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero)};
+}
+inline void SumLanes(cSum4 s, std::uint32_t (&out)[4]) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s.v); }
+#else
+struct cSum4 {
+  std::uint32_t lane[4];
+};
+inline cSum4 SumZero() { return {}; }
+inline cSum4 SumPlus(cSum4 a, cSum4 b) {
+  for (int i = 0; i < 4; ++i) a.lane[i] += b.lane[i];
+  return a;
+}
+inline cSum4 SumMinus(cSum4 a, cSum4 b) {
+  for (int i = 0; i < 4; ++i) a.lane[i] -= b.lane[i];
+  return a;
+}
+inline cSum4 SumOne(std::uint32_t rgb) { return {{rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255, 1}}; }
+inline void SumLanes(cSum4 v, std::uint32_t (&out)[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = v.lane[i];
+}
+#endif
+
 // Sums of red, green, blue and counted pixels over every rectangle of the
-// sprite from its corner: each blurred pixel then costs four lookups.
-void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool transparent, cColourMap& colours) {
-  t = std::max(1, t);
+// sprite from its corner: each blurred pixel then costs four lookups. T is the
+// kind of pixel of the sprite and the back buffer (indices or words).
+template <class T>
+void BlurPixels(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool transparent, cColourMap& colours) {
+  constexpr bool indexed = sizeof(T) == 1;
   const cPixels& s = *sp.sd->lpPixels;
-  const bool indexed = s.Indexed();
   const ePixFmt f = back->lpPixels->format;
   const int W = sp.w, H = sp.h, stride = W + 1;
-  struct cSum {
-    std::uint32_t r = 0, g = 0, b = 0, n = 0;
-  };
-  // Kept between calls: no allocation per character.
-  thread_local std::vector<cSum> table;
+  // Kept between calls: no allocation per character. Every entry is written
+  // below except the first row and column, the zero sums.
+  thread_local std::vector<cSum4> table;
   thread_local std::vector<std::uint8_t> keyed;  // the sprite's key pixels, found by the first pass
-  table.assign(static_cast<size_t>(stride) * (H + 1), cSum{});
-  keyed.assign(static_cast<size_t>(W) * H, 0);
-  // An indexed sprite's colours, looked up once rather than per pixel.
-  std::array<std::uint32_t, 256> rgbOf{};
-  if (indexed)
+  table.resize(static_cast<size_t>(stride) * (H + 1));
+  keyed.resize(static_cast<size_t>(W) * H);
+  std::fill_n(table.begin(), stride, SumZero());
+  for (int yy = 1; yy <= H; ++yy) table[static_cast<size_t>(yy) * stride] = SumZero();
+  // An indexed sprite's colours, looked up once for as long as the palette stays.
+  thread_local std::array<std::uint32_t, 256> rgbOf{};
+  thread_local cPalette rgbPalette{};
+  thread_local bool rgbKnown = false;
+  if (indexed && (!rgbKnown || std::memcmp(rgbPalette.data(), G().palette.data(), sizeof rgbPalette) != 0)) {
+    rgbPalette = G().palette;
     for (std::uint32_t i = 0; i < rgbOf.size(); ++i) rgbOf[i] = colours.Rgb(sp.sd, i);
+    rgbKnown = true;
+  }
   const cKeyTest isKey(sp.sd);
+  const std::size_t pitch = static_cast<std::size_t>(s.width);
+  const T* pic = nullptr;
+  if constexpr (indexed)
+    pic = s.Row8(0);
+  else
+    pic = s.Row32(0);
   for (int yy = 0; yy < H; ++yy) {
-    cSum run;
-    const cSum* above = &table[static_cast<size_t>(yy) * stride + 1];
-    cSum* at = &table[static_cast<size_t>(yy + 1) * stride + 1];
+    cSum4 run = SumZero();
+    const cSum4* above = &table[static_cast<size_t>(yy) * stride + 1];
+    cSum4* at = &table[static_cast<size_t>(yy + 1) * stride + 1];
     std::uint8_t* key = &keyed[static_cast<size_t>(yy) * W];
+    const T* row = pic + static_cast<size_t>(yy) * pitch;
     for (int xx = 0; xx < W; ++xx) {
-      const std::uint32_t v = PixelAt(s, xx, yy);
+      const std::uint32_t v = row[xx];
       key[xx] = isKey(v) ? 1 : 0;
-      if (!(transparent && key[xx])) {
-        const std::uint32_t rgb = indexed ? rgbOf[v & 255] : v & 0xFFFFFF;
-        run.r += (rgb >> 16) & 255, run.g += (rgb >> 8) & 255, run.b += rgb & 255, ++run.n;
-      }
-      at[xx] = {above[xx].r + run.r, above[xx].g + run.g, above[xx].b + run.b, above[xx].n + run.n};
+      if (!(transparent && key[xx])) run = SumPlus(run, SumOne(indexed ? rgbOf[v & 255] : v));
+      at[xx] = SumPlus(above[xx], run);
     }
   }
   cPixels& d = *back->lpPixels;
@@ -284,19 +341,36 @@ void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool 
   const int ys = std::max(0, -y), ye = std::min(H, std::min(back->nHeight, d.height) - y);
   for (int yy = ys; yy < ye; ++yy) {
     const std::uint8_t* key = &keyed[static_cast<size_t>(yy) * W];
-    const cSum* top = &table[static_cast<size_t>(std::max(0, yy - t)) * stride];
-    const cSum* bottom = &table[static_cast<size_t>(std::min(H, yy + t)) * stride];
+    const cSum4* top = &table[static_cast<size_t>(std::max(0, yy - t)) * stride];
+    const cSum4* bottom = &table[static_cast<size_t>(std::min(H, yy + t)) * stride];
+    T* out = nullptr;
+    if constexpr (indexed)
+      out = d.Row8(y + yy);
+    else
+      out = d.Row32(y + yy);
     for (int xx = xs; xx < xe; ++xx) {
       if (key[xx]) continue;
       const int x0 = std::max(0, xx - t), x1 = std::min(W, xx + t);  // [x0, x1) x [top, bottom)
-      const cSum &a = bottom[x1], &b = top[x1], &c = bottom[x0], &e = top[x0];
-      const std::uint32_t n = a.n - b.n - c.n + e.n;
-      if (n == 0) continue;
-      const std::uint32_t mean = ((a.r - b.r - c.r + e.r) / n) << 16 | ((a.g - b.g - c.g + e.g) / n) << 8 |
-                                 ((a.b - b.b - c.b + e.b) / n);
-      PutPixel(d, x + xx, y + yy, indexed ? colours.Store(back, mean) : Quantise(f, 0xFF000000u | mean));
+      std::uint32_t sum[4];  // blue, green, red, count
+      SumLanes(SumPlus(SumMinus(SumMinus(bottom[x1], top[x1]), bottom[x0]), top[x0]), sum);
+      if (sum[3] == 0) continue;
+      const cMeanOf div(sum[3]);
+      const std::uint32_t mean = div(sum[2]) << 16 | div(sum[1]) << 8 | div(sum[0]);
+      if constexpr (indexed)
+        out[x + xx] = static_cast<T>(colours.Store(back, mean));
+      else
+        out[x + xx] = Quantise(f, 0xFF000000u | mean);
     }
   }
+}
+
+void DrawBlur(DDSURFACEDATA* back, const cSprite& sp, int x, int y, int t, bool transparent, cColourMap& colours) {
+  t = std::max(1, t);
+  if (sp.sd->lpPixels->Indexed() != back->lpPixels->Indexed()) return;
+  if (back->lpPixels->Indexed())
+    BlurPixels<std::uint8_t>(back, sp, x, y, t, transparent, colours);
+  else
+    BlurPixels<std::uint32_t>(back, sp, x, y, t, transparent, colours);
 }
 
 }  // namespace
@@ -358,6 +432,26 @@ cColourMap& cCharaEffectScratch::Colours() {
   if (!m_colours) m_colours = std::make_unique<cColourMap>();
   m_colours->FollowPalette();
   return *m_colours;
+}
+
+const std::vector<std::int32_t>& cCharaEffectScratch::LensMap(int w, int h, int pitch, double cx, double cy, double r2,
+                                                          double s) {
+  const cLensKey key{w, h, pitch, cx, cy, r2, s};
+  if (key == m_lensKey && m_lensMap.size() == static_cast<size_t>(w) * h) return m_lensMap;
+  m_lensKey = key;
+  m_lensMap.assign(static_cast<size_t>(w) * h, -1);
+  for (int yy = 0; yy < h; ++yy) {
+    for (int xx = 0; xx < w; ++xx) {
+      const double dx = xx - cx, dy = yy - cy, d2 = dx * dx + dy * dy;
+      if (d2 > r2) continue;
+      const double den = std::sqrt(s * s + r2 - d2);
+      const double k = den > 1e-9 ? s / den : 0.0;
+      const long tx = RoundHalfAway(cx + dx * k), ty = RoundHalfAway(cy + dy * k);
+      if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+      m_lensMap[static_cast<size_t>(yy) * w + xx] = static_cast<std::int32_t>(ty * pitch + tx);
+    }
+  }
+  return m_lensMap;
 }
 
 void cCharaEffectScratch::Release() {

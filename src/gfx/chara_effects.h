@@ -4,6 +4,7 @@
 // blinking, turned, in a disc, grown, through a lens, tinted, half
 // transparent, as a mosaic or blurred, in place of its plain blit.
 #include <cstdint>
+#include <vector>
 
 #include "gfx/effect_timer.h"
 #include "gfx/screen_effects.h"
@@ -80,10 +81,22 @@ class cCharaEffectScratch {
   enum : int { kSprite = 0, kLensIn = 1, kLensOut = 2, kRotate = 3, kSlots = 4 };
   // Nearest palette entries found for the colour effects, kept across characters.
   detail::cColourMap& Colours();
+  // Where each pixel of a w x h sprite looks through a lens centred at (cx, cy)
+  // of squared radius r2 and strength s: an offset into the sprite's surface
+  // (rows `pitch` pixels apart), or -1 for none. Kept while the same lens is asked for again, as the characters of one
+  // frame running one effect do.
+  const std::vector<std::int32_t>& LensMap(int w, int h, int pitch, double cx, double cy, double r2, double s);
 
  private:
   DDSURFACEDATA m_sd[kSlots];
   std::unique_ptr<detail::cColourMap> m_colours;
+  struct cLensKey {
+    int w = 0, h = 0, pitch = 0;
+    double cx = 0, cy = 0, r2 = 0, s = 0;
+    bool operator==(const cLensKey&) const = default;
+  };
+  cLensKey m_lensKey;
+  std::vector<std::int32_t> m_lensMap;
 };
 
 // Draws the character with its effect (or plainly for none) onto `back`.

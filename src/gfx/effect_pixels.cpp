@@ -93,7 +93,9 @@ std::uint32_t cColourMap::Store(const DDSURFACEDATA* d, std::uint32_t rgb) {
     m_palette = G().palette;
     m_bFilled = true;
   }
-  const std::uint32_t slot = ((rgb >> 12) & 0xF00) | ((rgb >> 8) & 0xF0) | ((rgb >> 4) & 0xF);
+  // Every bit of the colour picks the slot: the colours an effect mixes are
+  // close together and would share slots keyed by their high bits alone.
+  const std::uint32_t slot = (rgb * 0x9E3779B1u) >> 20;
   if (m_nearest[slot] != kEmpty && (m_nearest[slot] >> 8) == rgb) return m_nearest[slot] & 255;
   const auto& pal = G().palette;
   const int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;

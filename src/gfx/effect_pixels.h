@@ -47,6 +47,34 @@ inline long RoundHalfAway(double v) {
   return i;
 }
 
+// floor(sum / n) for a sum of n channel values (sum <= 255 * n, n > 0), without
+// a division for the counts a blur usually has: with m = ceil(2^32 / n),
+// (sum * m) >> 32 is exact while 255 * n * n < 2^32, which holds up to
+// n = 4096 (the error sum * (m * n - 2^32) / 2^32 stays below 1).
+struct cMeanTable {
+  static constexpr std::uint32_t kTabled = 4096;
+  std::uint64_t m[kTabled + 1];
+};
+constexpr cMeanTable MakeMeanTable() {
+  cMeanTable t{};
+  for (std::uint64_t n = 1; n <= cMeanTable::kTabled; ++n) t.m[n] = ((std::uint64_t{1} << 32) + n - 1) / n;
+  return t;
+}
+inline constexpr cMeanTable kMeanTable = MakeMeanTable();
+
+class cMeanOf {
+ public:
+  static constexpr std::uint32_t kTabled = cMeanTable::kTabled;
+  explicit cMeanOf(std::uint32_t n) : m_n(n), m_m(n <= kTabled ? kMeanTable.m[n] : 0) {}
+  std::uint32_t operator()(std::uint32_t sum) const {
+    return m_m ? static_cast<std::uint32_t>((sum * m_m) >> 32) : sum / m_n;
+  }
+
+ private:
+  std::uint32_t m_n;
+  std::uint64_t m_m;
+};
+
 // Colours of indexed pixels through the logical palette, and back to the
 // nearest entry (remembered in a small direct-mapped table, since effects ask
 // for the same colours often).

@@ -88,6 +88,43 @@ cRect ClipOf(const cQuadJob& j) {
   return r;
 }
 
+// The steps k of [0, n) at which a + k * d lies in [lo, hi): one run, since the
+// value moves one way along a row. Exact in integers, so a row can be cut
+// into the part that needs the edge rule and the part that does not.
+struct cRun {
+  int first, last;  // [first, last)
+};
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+cRun StepsWithin(std::int64_t a, std::int64_t d, std::int64_t lo, std::int64_t hi, int n) {
+  std::int64_t first = 0, last = n;
+  if (d == 0) {
+    if (a < lo || a >= hi) last = 0;
+  } else if (d > 0) {
+    first = -FloorDiv(a - lo, d);       // ceil((lo - a) / d)
+    last = -FloorDiv(a - hi, d);        // ceil((hi - a) / d)
+  } else {
+    first = FloorDiv(a - hi, -d) + 1;
+    last = FloorDiv(a - lo, -d) + 1;
+  }
+  first = std::clamp<std::int64_t>(first, 0, n);
+  last = std::clamp<std::int64_t>(last, first, n);
+  return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+// The steps of a row whose point falls in the rectangle's texels (u >> shift in
+// [x0, x1), v >> shift in [y0, y1)).
+cRun TexelSteps(std::int64_t u, std::int64_t du, std::int64_t v, std::int64_t dv, int shift, int x0, int y0, int x1,
+                int y1, int n) {
+  const cRun a = StepsWithin(u, du, std::int64_t{x0} << shift, std::int64_t{x1} << shift, n);
+  const cRun b = StepsWithin(v, dv, std::int64_t{y0} << shift, std::int64_t{y1} << shift, n);
+  return {std::max(a.first, b.first), std::min(a.last, b.last)};
+}
+
 void DrawIndexed(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
@@ -98,56 +135,79 @@ void DrawIndexed(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, i
   const int shift = fixed ? kRotationShift : kFixedShift;
   auto fx = [&](double v) { return static_cast<std::int64_t>(std::floor(v * one)); };
   const std::int64_t dux = fx(j.map.ux), dvx = fx(j.map.vx);
+  const std::size_t pitch = static_cast<std::size_t>(s.width);
+  const std::uint8_t* base = s.Row8(0);
+  const int n = r.x1 - r.x0;
   for (int y = r.y0; y < r.y1; ++y) {
-    std::int64_t u = fx(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0);
-    std::int64_t v = fx(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0);
-    std::uint8_t* row = d.Row8(y);
-    for (int x = r.x0; x < r.x1; ++x, u += dux, v += dvx) {
-      const std::int64_t tx = u >> shift, ty = v >> shift;
-      if (tx < sx0 || tx >= sx1 || ty < sy0 || ty >= sy1) continue;
-      const std::uint8_t c = s.Row8(static_cast<int>(ty))[tx];
+    const std::int64_t u0 = fx(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0);
+    const std::int64_t v0 = fx(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0);
+    const cRun run = TexelSteps(u0, dux, v0, dvx, shift, sx0, sy0, sx1, sy1, n);
+    std::uint8_t* row = d.Row8(y) + r.x0;
+    std::int64_t u = u0 + dux * run.first, v = v0 + dvx * run.first;
+    for (int k = run.first; k < run.last; ++k, u += dux, v += dvx) {
+      const std::uint8_t c = base[static_cast<std::size_t>(v >> shift) * pitch + static_cast<std::size_t>(u >> shift)];
       if (keyed && c == key) continue;
-      row[x] = c;
+      row[k] = c;
     }
   }
 }
 
 // The Direct3D personality's bilinear quad between surfaces of one format, the
-// common case of the turning and zooming screen effects: the same result as the
-// general loop below, with the texels inside the rectangle read without the
-// edge rule.
+// common case of the turning and zooming screen effects and of the character
+// turns: the same result as the general loop below. Each row is cut once into
+// the steps whose four texels all lie inside the rectangle, read without any
+// test, and the steps around them, which take the edge rule.
 void DrawBilinearD3D(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const std::int64_t dux = ToFixed(j.map.ux), dvx = ToFixed(j.map.vx);
   const std::size_t pitch = static_cast<std::size_t>(s.width);
   const std::uint32_t* base = s.Row32(0);
-  // Inside: both texel columns and both texel rows in the rectangle.
-  const std::uint64_t spanX = static_cast<std::uint64_t>(sx1 - 1 - sx0);
-  const std::uint64_t spanY = static_cast<std::uint64_t>(sy1 - 1 - sy0);
+  const bool transparent = j.transparent;
+  const int n = r.x1 - r.x0;
+  // The point (u, v) of a step sits in the texel (u >> 16, v >> 16); inside means
+  // both that texel and the one after it in each direction are in the rectangle.
+  const std::int64_t inU0 = std::int64_t{sx0} << kFixedShift, inU1 = std::int64_t{sx1 - 1} << kFixedShift;
+  const std::int64_t inV0 = std::int64_t{sy0} << kFixedShift, inV1 = std::int64_t{sy1 - 1} << kFixedShift;
+  // Any texel is read at all from one texel before the rectangle to its last.
+  const std::int64_t anyU0 = std::int64_t{sx0 - 1} << kFixedShift, anyU1 = std::int64_t{sx1} << kFixedShift;
+  const std::int64_t anyV0 = std::int64_t{sy0 - 1} << kFixedShift, anyV1 = std::int64_t{sy1} << kFixedShift;
+  auto edge = [&](std::uint32_t* row, int x, std::int64_t u, std::int64_t v) {
+    const std::int64_t tx = u >> kFixedShift, ty = v >> kFixedShift;
+    const std::uint32_t wx = static_cast<std::uint32_t>((u >> (kFixedShift - 8)) & 255);
+    const std::uint32_t wy = static_cast<std::uint32_t>((v >> (kFixedShift - 8)) & 255);
+    // Beyond the rectangle's edge the texels are its edge texels.
+    const int x0 = std::max(static_cast<int>(tx), sx0), x1 = std::min(static_cast<int>(tx) + 1, sx1 - 1);
+    const int y0 = std::max(static_cast<int>(ty), sy0), y1 = std::min(static_cast<int>(ty) + 1, sy1 - 1);
+    const std::uint32_t* r0 = s.Row32(y0);
+    const std::uint32_t* r1 = s.Row32(y1);
+    std::uint32_t c = Lerp(Lerp(r0[x0], r0[x1], wx), Lerp(r1[x0], r1[x1], wx), wy);
+    if (OverDestination(c, row[x], transparent)) row[x] = c;
+  };
   for (int y = r.y0; y < r.y1; ++y) {
-    std::int64_t u = ToFixed(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0 - 0.5);
-    std::int64_t v = ToFixed(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0 - 0.5);
-    std::uint32_t* row = d.Row32(y);
-    for (int x = r.x0; x < r.x1; ++x, u += dux, v += dvx) {
-      const std::int64_t tx = u >> kFixedShift, ty = v >> kFixedShift;
+    const std::int64_t u0 = ToFixed(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0 - 0.5);
+    const std::int64_t v0 = ToFixed(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0 - 0.5);
+    // Steps that read anything, and within them those that need no edge rule.
+    cRun any = StepsWithin(u0, dux, anyU0, anyU1, n);
+    const cRun anyV = StepsWithin(v0, dvx, anyV0, anyV1, n);
+    any = {std::max(any.first, anyV.first), std::min(any.last, anyV.last)};
+    if (any.first >= any.last) continue;
+    cRun in = StepsWithin(u0, dux, inU0, inU1, n);
+    const cRun inV = StepsWithin(v0, dvx, inV0, inV1, n);
+    in = {std::max({in.first, inV.first, any.first}), std::min({in.last, inV.last, any.last})};
+    if (in.first > in.last) in.first = in.last = any.last;
+    std::uint32_t* row = d.Row32(y) + r.x0;
+    int k = any.first;
+    std::int64_t u = u0 + dux * k, v = v0 + dvx * k;
+    for (; k < in.first; ++k, u += dux, v += dvx) edge(row, k, u, v);
+    for (; k < in.last; ++k, u += dux, v += dvx) {
+      const std::size_t tx = static_cast<std::size_t>(u >> kFixedShift), ty = static_cast<std::size_t>(v >> kFixedShift);
       const std::uint32_t wx = static_cast<std::uint32_t>((u >> (kFixedShift - 8)) & 255);
       const std::uint32_t wy = static_cast<std::uint32_t>((v >> (kFixedShift - 8)) & 255);
-      std::uint32_t c;
-      if (static_cast<std::uint64_t>(tx - sx0) < spanX && static_cast<std::uint64_t>(ty - sy0) < spanY) {
-        const std::uint32_t* p = base + static_cast<std::size_t>(ty) * pitch + static_cast<std::size_t>(tx);
-        c = Bilerp(p, pitch, wx, wy);
-      } else {
-        if (tx < sx0 - 1 || tx >= sx1 || ty < sy0 - 1 || ty >= sy1) continue;
-        const int x0 = std::max(static_cast<int>(tx), sx0), x1 = std::min(static_cast<int>(tx) + 1, sx1 - 1);
-        const int y0 = std::max(static_cast<int>(ty), sy0), y1 = std::min(static_cast<int>(ty) + 1, sy1 - 1);
-        const std::uint32_t* r0 = s.Row32(y0);
-        const std::uint32_t* r1 = s.Row32(y1);
-        c = Lerp(Lerp(r0[x0], r0[x1], wx), Lerp(r1[x0], r1[x1], wx), wy);
-      }
-      if (!OverDestination(c, row[x], j.transparent)) continue;
-      row[x] = c;
+      std::uint32_t c = Bilerp(base + ty * pitch + tx, pitch, wx, wy);
+      if (OverDestination(c, row[k], transparent)) row[k] = c;
     }
+    for (; k < any.last; ++k, u += dux, v += dvx) edge(row, k, u, v);
   }
 }
 
@@ -175,11 +235,17 @@ void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int s
     std::int64_t u = fx(j.map.ux * (r.x0 + 0.5) + j.map.uy * (y + 0.5) + j.map.u0 - half);
     std::int64_t v = fx(j.map.vx * (r.x0 + 0.5) + j.map.vy * (y + 0.5) + j.map.v0 - half);
     std::uint32_t* row = d.Row32(y);
-    for (int x = r.x0; x < r.x1; ++x, u += dux, v += dvx) {
+    int x = r.x0, end = r.x1;
+    if (!bilinear) {
+      // Only the steps that land on the rectangle's texels.
+      const cRun run = TexelSteps(u, dux, v, dvx, shift, sx0, sy0, sx1, sy1, r.x1 - r.x0);
+      x += run.first, end = r.x0 + run.last;
+      u += dux * run.first, v += dvx * run.first;
+    }
+    for (; x < end; ++x, u += dux, v += dvx) {
       std::int64_t tx = u >> shift, ty = v >> shift;
       std::uint32_t c;
       if (!bilinear) {
-        if (tx < sx0 || tx >= sx1 || ty < sy0 || ty >= sy1) continue;
         c = s.Row32(static_cast<int>(ty))[tx];
       } else {
         // Points up to half a texel outside the rectangle still take its edge texels.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gfx/blit.h"
 #include "gfx/effect_pixels.h"
@@ -113,7 +117,7 @@ void DrawZoom(const cScreenEffect& e, DDSURFACEDATA* back, DDSURFACEDATA* work, 
 }
 
 template <class T>
-T* RowOf(cPixels& p, int y) {
+const T* ConstRowOf(const cPixels& p, int y) {
   if constexpr (sizeof(T) == 1)
     return p.Row8(y);
   else
@@ -121,27 +125,124 @@ T* RowOf(cPixels& p, int y) {
 }
 
 template <class T>
+T* RowOf(cPixels& p, int y) {
+  if constexpr (sizeof(T) == 1)
+    return p.Row8(y);
+  else
+    return p.Row32(y);
+}
+
+// One pixel of the lens: the picture read at the point the pull moves it to.
+template <class T>
+inline void LensPixel(T* row, int x, const T* pic, std::size_t pitch, ePixFmt from, ePixFmt to, double cx, double cy,
+                      double dx, double dy, double k, int W, int H) {
+  const long sx = RoundHalfAway(cx + dx * k), sy = RoundHalfAway(cy + dy * k);
+  if (sx < 0 || sy < 0 || sx >= W || sy >= H) return;
+  const T v = pic[static_cast<std::size_t>(sy) * pitch + static_cast<std::size_t>(sx)];
+  if constexpr (sizeof(T) == 1)
+    row[x] = v;
+  else
+    row[x] = ConvertPixel(from, to, v);
+}
+
+#if defined(__SSE2__)
+// The lens along a row two pixels a step, for pictures copied as they are:
+// the same products, sums and rounding (halves away from zero) as LensPixel,
+// in the two lanes of a register. pull[|x - icx| - axLo] is the pull of pixel x.
+// Returns the first pixel left for the one-at-a-time loop.
+template <class T>
+int LensRowPairs(T* row, const T* pic, std::size_t pitch, const double* pull, int axLo, int icx, double cx, double cy, double dy,
+                 int W, int H) {
+  const __m128d vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy), vdy = _mm_set1_pd(dy);
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5), two = _mm_set1_pd(2.0);
+  auto round = [&](__m128d v) {
+    const __m128i i = _mm_cvttpd_epi32(v);  // toward zero, in the low two lanes
+    const __m128d frac = _mm_sub_pd(v, _mm_cvtepi32_pd(i));
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(frac, half)), _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(frac, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_add_epi32(_mm_sub_epi32(i, up), down);
+  };
+  auto put = [&](int x, int sx, int sy) {
+    if (static_cast<unsigned>(sx) >= static_cast<unsigned>(W) || static_cast<unsigned>(sy) >= static_cast<unsigned>(H)) return;
+    row[x] = pic[static_cast<std::size_t>(sy) * pitch + static_cast<std::size_t>(sx)];
+  };
+  __m128d dx = _mm_set_pd(1 - cx, 0 - cx);  // low lane: pixel x, high lane: x + 1
+  int x = 0;
+  for (; x + 1 < W; x += 2, dx = _mm_add_pd(dx, two)) {
+    const double k0 = pull[std::abs(x - icx) - axLo], k1 = pull[std::abs(x + 1 - icx) - axLo];
+    if (k0 < 0 || k1 < 0) break;  // a pixel outside the lens: the rest one at a time
+    const __m128d k = _mm_set_pd(k1, k0);
+    const __m128i sx = round(_mm_add_pd(vcx, _mm_mul_pd(dx, k)));
+    const __m128i sy = round(_mm_add_pd(vcy, _mm_mul_pd(vdy, k)));
+    put(x, _mm_cvtsi128_si32(sx), _mm_cvtsi128_si32(sy));
+    put(x + 1, _mm_cvtsi128_si32(_mm_srli_si128(sx, 4)), _mm_cvtsi128_si32(_mm_srli_si128(sy, 4)));
+  }
+  return x;
+}
+#endif
+
+// The lens's pull toward the centre at a squared distance: below 0 outside it.
+inline double LensPull(double d2, double R2, double s) {
+  if (d2 > R2) return -1;
+  const double den = std::sqrt(s * s + R2 - d2);
+  return den > 1e-9 ? s / den : 0.0;
+}
+
+template <class T>
 void LensPixels(DDSURFACEDATA* back, const DDSURFACEDATA* work, double cx, double cy, double R, double s) {
   cPixels& d = *back->lpPixels;
   const cPixels& w = *work->lpPixels;
   const int W = std::min(back->nWidth, work->nWidth), H = std::min(back->nHeight, work->nHeight);
+  if (W <= 0 || H <= 0) return;
   const double R2 = R * R;
-  for (int y = 0; y < H; ++y) {
-    T* row = RowOf<T>(d, y);
-    const double dy = y - cy;
-    for (int x = 0; x < W; ++x) {
-      const double dx = x - cx;
-      const double d2 = dx * dx + dy * dy;
-      if (d2 > R2) continue;
-      const double den = std::sqrt(s * s + R2 - d2);
-      const double k = den > 1e-9 ? s / den : 0.0;
-      const long sx = RoundHalfAway(cx + dx * k), sy = RoundHalfAway(cy + dy * k);
-      if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
-      const T v = RowOf<T>(const_cast<cPixels&>(w), static_cast<int>(sy))[sx];
-      if constexpr (sizeof(T) == 1)
-        row[x] = v;
-      else
-        row[x] = ConvertPixel(w.format, d.format, v);
+  const T* pic = ConstRowOf<T>(w, 0);
+  const std::size_t pitch = static_cast<std::size_t>(w.width);
+  const ePixFmt from = w.format, to = d.format;
+  constexpr double kWhole = 1 << 20;
+  if (cx != std::floor(cx) || cy != std::floor(cy) || std::abs(cx) > kWhole || std::abs(cy) > kWhole) {
+    for (int y = 0; y < H; ++y) {
+      T* row = RowOf<T>(d, y);
+      const double dy = y - cy;
+      for (int x = 0; x < W; ++x) {
+        const double dx = x - cx;
+        const double k = LensPull(dx * dx + dy * dy, R2, s);
+        if (k >= 0) LensPixel(row, x, pic, pitch, from, to, cx, cy, dx, dy, k, W, H);
+      }
+    }
+    return;
+  }
+  // About a centre on a whole dot the squared distance, and so the pull, depends
+  // on |dx| and |dy| alone (both exact in doubles): one square root and one
+  // division for each pair, shared by the up to four pixels that have it.
+  const int icx = static_cast<int>(cx), icy = static_cast<int>(cy);
+  auto span = [](int c, int n, int& lo, int& hi) {  // the distances |i - c| for i in [0, n)
+    hi = std::max(std::abs(c), std::abs(n - 1 - c));
+    lo = c >= 0 && c < n ? 0 : std::min(std::abs(c), std::abs(n - 1 - c));
+  };
+  int axLo, axHi, ayLo, ayHi;
+  span(icx, W, axLo, axHi);
+  span(icy, H, ayLo, ayHi);
+  thread_local std::vector<double> pull;
+  pull.resize(static_cast<size_t>(axHi - axLo + 1));
+  for (int ay = ayLo; ay <= ayHi; ++ay) {
+    const double ady = ay;
+    for (int ax = axLo; ax <= axHi; ++ax) {
+      const double adx = ax;
+      pull[static_cast<size_t>(ax - axLo)] = LensPull(adx * adx + ady * ady, R2, s);
+    }
+    for (int side = 0; side < (ay == 0 ? 1 : 2); ++side) {
+      const int y = side == 0 ? icy - ay : icy + ay;
+      if (y < 0 || y >= H) continue;
+      T* row = RowOf<T>(d, y);
+      const double dy = y - cy;
+      int x = 0;
+#if defined(__SSE2__)
+      if (sizeof(T) == 1 || from == to) x = LensRowPairs(row, pic, pitch, pull.data(), axLo, icx, cx, cy, dy, W, H);
+#endif
+      for (; x < W; ++x) {
+        const double k = pull[static_cast<size_t>(std::abs(x - icx) - axLo)];
+        if (k >= 0) LensPixel(row, x, pic, pitch, from, to, cx, cy, x - cx, dy, k, W, H);
+      }
     }
   }
 }

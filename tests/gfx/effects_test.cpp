@@ -1,5 +1,7 @@
 // Screen effects, character effects, their timer and the scene fades, under
 // the 8-bit DirectDraw and the 32-bit Direct3D personalities.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -297,14 +299,15 @@ TEST_F(EffectPictures, CharacterEffectsMatchTheirGoldenFrames) {
   }
 }
 
-// A blurred sprite cut by each edge of the screen shows the same pixels as the
-// whole one: the blur reads the sprite, never what lies beyond the screen.
+// A blurred or lensed sprite cut by each edge of the screen shows the same
+// pixels as the whole one: both read the sprite, never what lies beyond the screen.
 TEST_F(EffectPictures, ABlurCutByTheScreenEdgesShowsThePixelsOfTheWholeOne) {
-  for (const cMode& m : kModes) {
-    SCOPED_TRACE(m.name);
+  for (const cMode& m : kModes)
+  for (const int type : {CFX_BLUR, CFX_LENS}) {
+    SCOPED_TRACE(std::string(m.name) + " type " + std::to_string(type));
     Start(m);
     cCharaEffectRun e;
-    ASSERT_TRUE(e.Start(1, Defaults(data::CharaEffectType(CFX_BLUR), CFX_BLUR), PLAY_ONCE));
+    ASSERT_TRUE(e.Start(1, Defaults(data::CharaEffectType(type), type), PLAY_ONCE));
     for (int i = 0; i < 20; ++i) e.Advance();
     cCharaEffectScratch scratch;
     auto draw = [&](int x, int y) {
@@ -331,6 +334,92 @@ TEST_F(EffectPictures, ABlurCutByTheScreenEdgesShowsThePixelsOfTheWholeOne) {
       EXPECT_GT(shown, 0);
     }
     scratch.Release();
+    DDReleaseSurface(&m_work);
+    DDReleaseSurface(&m_sheet);
+    DDRelease();
+  }
+}
+
+// The screen lens about centres on, near and off the screen's edges against
+// the pixel-by-pixel rule: squared distance d2 from the centre, pull
+// s / sqrt(s^2 + R^2 - d2) inside the radius R, the picture read at the point
+// pulled in (halves away from zero).
+TEST_F(EffectPictures, ScreenLensAboutAnyCentreReadsWhereTheRuleSays) {
+  for (const cMode& m : kModes) {
+    SCOPED_TRACE(m.name);
+    Start(m);
+    const cEffectDef def = Defaults(data::ScrEffectType(SFX_LENS), SFX_LENS);
+    cScreenEffect e;
+    ASSERT_TRUE(e.Start(1, def, PLAY_ONCE));
+    for (int i = 0; i < 20; ++i) e.Advance();
+    const struct {
+      int x, y;
+    } kCentres[] = {{320, 240}, {3, 477}, {639, 0}, {-40, 200}, {700, 530}};
+    for (const auto& c : kCentres) {
+      SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+      Scene();
+      const auto before = FramePixels();
+      cScreenEffectInputs in;
+      in.heroCx = c.x, in.heroCy = c.y;
+      DrawScreenEffect(e, DDBackBuffer(), &m_work, in);
+      const auto got = FramePixels();
+      const double cx = c.x + def.p[3], cy = c.y + def.p[4];
+      const double far = std::max({std::abs(cx), std::abs(640 - cx), std::abs(cy), std::abs(480 - cy)});
+      const double R = std::sqrt(2.0) * far, R2 = R * R, sv = std::max(0.0, e.timer.Value());
+      int pulled = 0;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const double dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+          if (d2 > R2) continue;
+          const double den = std::sqrt(sv * sv + R2 - d2);
+          const double k = den > 1e-9 ? sv / den : 0.0;
+          const long sx = std::lround(cx + dx * k), sy = std::lround(cy + dy * k);
+          if (sx < 0 || sy < 0 || sx >= 640 || sy >= 480) continue;
+          ASSERT_EQ(got[static_cast<size_t>(y * 640 + x)], before[static_cast<size_t>(sy * 640 + sx)])
+              << "at " << x << "," << y;
+          pulled += sx != x || sy != y;
+        }
+      EXPECT_GT(pulled, 0);
+    }
+    DDReleaseSurface(&m_work);
+    DDReleaseSurface(&m_sheet);
+    DDRelease();
+  }
+}
+
+// The lens kept from one character to the next follows the lens asked for: a
+// character drawn after others with another strength or size shows what it
+// shows with a scratch of its own.
+TEST_F(EffectPictures, ALensDrawnAfterOthersShowsWhatItShowsAlone) {
+  for (const cMode& m : kModes) {
+    SCOPED_TRACE(m.name);
+    Start(m);
+    cCharaEffectRun early, late;
+    ASSERT_TRUE(early.Start(1, Defaults(data::CharaEffectType(CFX_LENS), CFX_LENS), PLAY_ONCE));
+    ASSERT_TRUE(late.Start(1, Defaults(data::CharaEffectType(CFX_LENS), CFX_LENS), PLAY_ONCE));
+    for (int i = 0; i < 5; ++i) early.Advance();
+    for (int i = 0; i < 25; ++i) late.Advance();
+    ASSERT_NE(early.timer.Value(), late.timer.Value());
+    auto draw = [&](const cCharaEffectRun& e, int giant, cCharaEffectScratch& scratch) {
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 16);
+      cSpriteDraw s;
+      s.sheet = &m_sheet;
+      s.x = 200, s.y = 150, s.giant = giant;
+      DrawCharaEffect(e, DDBackBuffer(), s, scratch);
+      return FramePixels();
+    };
+    cCharaEffectScratch shared;
+    const struct {
+      const cCharaEffectRun* run;
+      int giant;
+    } kOrder[] = {{&early, 1}, {&late, 1}, {&late, 2}, {&early, 2}, {&early, 1}};
+    for (const auto& c : kOrder) {
+      cCharaEffectScratch own;
+      const auto alone = draw(*c.run, c.giant, own);
+      EXPECT_EQ(draw(*c.run, c.giant, shared), alone) << "giant " << c.giant << " value " << c.run->timer.Value();
+      own.Release();
+    }
+    shared.Release();
     DDReleaseSurface(&m_work);
     DDReleaseSurface(&m_sheet);
     DDRelease();
