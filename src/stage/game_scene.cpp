@@ -141,6 +141,7 @@ bool cGameScene::LoadPictures() {
   }
   const bool again = m_manager.m_nPreviousKind == core::SCENE_GAME;
   const std::vector<int> entries = again ? gfx::StageBackgroundEntries() : gfx::GameSurfaceEntries();
+  m_statusBar.Forget();  // its pictures may come back in new pixels at old addresses
   return gfx::DDLoadSurfaces(m_source.surfaces->data(), entries.data(), static_cast<int>(entries.size()));
 }
 

@@ -409,6 +409,7 @@ class cGameScene final : public core::cScene {
   cMessageState m_message;
   cPopupList m_popups;
   std::vector<std::string> m_hudReported;  // HUD pictures reported missing, one line each
+  cStatusBarCache m_statusBar;
   int m_nSecondCounter = 0;
   int m_nFramesPlayed = 0, m_nPlayTime = 0;
   int m_nCaption[2]{};

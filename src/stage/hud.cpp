@@ -189,7 +189,7 @@ void cGameScene::DrawStatusBar() {
   pics.font = m_source.font;
   pics.smallFont = m_source.smallFont;
   pics.reported = &m_hudReported;
-  DrawStatusWindow(gfx::DDBackBuffer(), m_world.System().m_StatusItems, StatusValuesNow(), pics);
+  m_statusBar.Draw(gfx::DDBackBuffer(), m_world.System().m_StatusItems, StatusValuesNow(), pics);
 }
 
 }  // namespace m4::stage

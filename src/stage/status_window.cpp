@@ -151,3 +151,71 @@ void DrawStatusWindow(gfx::DDSURFACEDATA* back, const std::vector<data::cStatusI
 }
 
 }  // namespace m4::stage
+
+namespace m4::stage {
+
+bool cStatusBarCache::Same(const gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items,
+                           const cStatusValues& v, const cStatusPictures& pics) const {
+  if (!m_rows.Held() || back != m_back || !back->lpPixels || back->lpPixels != m_backPixels) return false;
+  if (pics.background != m_pics.background || pics.accessory != m_pics.accessory || pics.font != m_pics.font ||
+      pics.smallFont != m_pics.smallFont)
+    return false;
+  if (!pics.background || pics.background->lpPixels != m_backgroundPixels) return false;
+  if ((pics.accessory ? pics.accessory->lpPixels : nullptr) != m_accessoryPixels) return false;
+  if (!(v == m_values) || items.size() != m_items.size()) return false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const data::cStatusItem& a = items[i];
+    const cShown& b = m_items[i];
+    if (a.m_nShown != b.shown || a.m_nIcon != b.icon || a.m_nDigits != b.digits || a.m_nShowNumber != b.showNumber ||
+        a.m_nLowThreshold != b.lowThreshold || a.m_nThresholdPercent != b.thresholdPercent || a.m_strLabel != b.label)
+      return false;
+  }
+  return true;
+}
+
+void cStatusBarCache::Remember(const gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items,
+                               const cStatusValues& v, const cStatusPictures& pics) {
+  m_rows.Forget();
+  const gfx::DDSURFACEDATA* bg = pics.background;
+  if (!back || !back->lpPixels || back->lpPixels->Indexed() || back->nWidth > kStatusBarWidth) return;
+  // The background must replace every pixel under it: wide and tall enough,
+  // and without partial alpha, which would blend it with the stage.
+  if (!bg || !bg->lpPixels || bg->nWidth < kStatusBarWidth || bg->nHeight < kStatusBarHeight || bg->lpPixels->partialAlpha)
+    return;
+  const std::vector<cStatusSlot> slots = PlaceStatusItems(items);
+  if (slots.empty()) return;
+  for (const cStatusSlot& s : slots) {
+    const data::cStatusItem& item = items[static_cast<size_t>(s.item)];
+    int w = 0, h = 0;
+    // The text and the bar's number must end inside the bar.
+    if (pics.font) {
+      pics.font->Measure(StatusText(item, s.item, v), w, h);
+      if (kItemY + h > kStatusBarHeight) return;
+    }
+    if (IsGauge(s.item) && item.m_nShowNumber && pics.smallFont) {
+      pics.smallFont->Measure(std::to_string(Value(s.item, v)), w, h);
+      if (kGaugeNumberY + h > kStatusBarHeight) return;
+    }
+  }
+  m_rows.Take(back, 0, kStatusBarHeight, back->lpPixels->partialAlpha);
+  if (!m_rows.Held()) return;
+  m_back = back;
+  m_backPixels = back->lpPixels;
+  m_pics = pics;
+  m_backgroundPixels = bg->lpPixels;
+  m_accessoryPixels = pics.accessory ? pics.accessory->lpPixels : nullptr;
+  m_values = v;
+  m_items.clear();
+  for (const data::cStatusItem& a : items)
+    m_items.push_back({a.m_nShown, a.m_nIcon, a.m_nDigits, a.m_nShowNumber, a.m_nLowThreshold, a.m_nThresholdPercent,
+                       a.m_strLabel});
+}
+
+void cStatusBarCache::Draw(gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items, const cStatusValues& v,
+                           const cStatusPictures& pics) {
+  if (Same(back, items, v, pics) && m_rows.Put(back)) return;
+  DrawStatusWindow(back, items, v, pics);
+  Remember(back, items, v, pics);
+}
+
+}  // namespace m4::stage

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/rect_snapshot.h"
 #include "stage/world.h"
 
 namespace m4::data {
@@ -38,6 +39,7 @@ struct cStatusValues {
   int hp = 0, hpMax = 0;
   int sp = 0, spMax = 0;
   int lives = kUnlimitedLives;
+  bool operator==(const cStatusValues&) const = default;
 };
 
 // One shown item's place on the bar.
@@ -72,5 +74,37 @@ struct cStatusPictures {
 // does not hold, leaves that part undrawn (reported once per picture).
 void DrawStatusWindow(gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items, const cStatusValues& v,
                       const cStatusPictures& pics);
+
+// The bar drawn once and put back while nothing it shows has changed: its
+// background covers it whole, so its pixels depend on nothing under it. A bar
+// that could show through or draw past its rows (no background, one narrower
+// than the screen, text taller than the bar) is drawn every frame. So is the
+// bar of an 8-bit screen, whose text drawing also sets the text colour's
+// hardware palette entry.
+class cStatusBarCache {
+ public:
+  void Draw(gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items, const cStatusValues& v,
+            const cStatusPictures& pics);
+  // The pictures may have been loaded again (a new stage).
+  void Forget() { m_rows.Forget(); }
+
+ private:
+  struct cShown {
+    int shown, icon, digits, showNumber, lowThreshold, thresholdPercent;
+    std::string label;
+  };
+  bool Same(const gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items, const cStatusValues& v,
+            const cStatusPictures& pics) const;
+  void Remember(const gfx::DDSURFACEDATA* back, const std::vector<data::cStatusItem>& items, const cStatusValues& v,
+                const cStatusPictures& pics);
+  gfx::cRowSnapshot m_rows;
+  const gfx::DDSURFACEDATA* m_back = nullptr;
+  const void* m_backPixels = nullptr;
+  cStatusPictures m_pics;
+  const void* m_backgroundPixels = nullptr;
+  const void* m_accessoryPixels = nullptr;
+  cStatusValues m_values;
+  std::vector<cShown> m_items;
+};
 
 }  // namespace m4::stage

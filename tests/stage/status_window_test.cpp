@@ -1,5 +1,6 @@
 // The status bar: where the shown items go, their texts, the bars' fill and
-// low colour, and a picture without the cells the bar needs.
+// low colour, a picture without the cells the bar needs, and the bar put back
+// from its last drawing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "data/system_data.h"
 #include "gfx/blit.h"
+#include "gfx/font.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/surface.h"
 #include "platform/text_encoding.h"
@@ -167,6 +169,52 @@ TEST_F(StatusBarDrawing, APictureWithoutTheBarCellsIsReportedOnceAndSkipped) {
   stage::DrawStatusWindow(gfx::DDBackBuffer(), items, v, pics);
   stage::DrawStatusWindow(gfx::DDBackBuffer(), items, v, pics);
   EXPECT_EQ(reported.size(), 6u);  // no background, no accessory picture
+}
+
+// The bar put back from its last drawing must equal the bar drawn fresh, frame
+// after frame, while its values change and the stage under it moves.
+TEST_F(StatusBarDrawing, APutBackBarMatchesAFreshDrawing) {
+  struct cCase {
+    const gfx::test::cMode* mode;
+    int backgroundWidth;  // narrower than the bar: the stage shows through
+  };
+  const cCase cases[] = {
+      {&gfx::test::kDD32, 640}, {&gfx::test::kD3D32, 640}, {&gfx::test::kD3D32, 600}, {&gfx::test::kDD8, 640}};
+  struct cFrame {
+    int hp, score;
+    std::uint32_t stage;  // the colour under the bar
+  };
+  const cFrame frames[] = {{8, 10, 1}, {8, 10, 2}, {8, 10, 3}, {3, 10, 3}, {3, 10, 4}, {3, 2500, 5}, {8, 2500, 6}};
+  auto items = Items({0, 2, 4});
+  items[2].m_nIcon = 1;
+  items[2].m_nLowThreshold = 3;
+  for (const cCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mode->name << ", background " << c.backgroundWidth);
+    InitMode(*c.mode);
+    gfx::DDReleaseSurface(&background);
+    ASSERT_TRUE(gfx::DDCreateSurface(&background, c.backgroundWidth, 20, false, 1, 0));
+    gfx::DDFillRect(&background, 0, 0, c.backgroundWidth, 20, kBack);
+    gfx::DDReleaseSurface(&accessory);
+    MakeAccessory(128, 176);
+    gfx::DDFillRect(&accessory, 0, 32, 80, 16, 44);  // the icons
+    gfx::cFont font;
+    const bool withFont = font.Create("ＭＳ ゴシック", 8, 16, 8, 16, 20, false);
+    stage::cStatusPictures pics{&background, &accessory, withFont ? &font : nullptr, nullptr, &reported};
+    stage::cStatusBarCache cache;
+    gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
+    for (const cFrame& f : frames) {
+      SCOPED_TRACE(f.stage);
+      cStatusValues v;
+      v.hp = f.hp, v.hpMax = 10, v.runScore = f.score, v.lives = 2;
+      gfx::DDFillRect(back, 0, 0, 640, 480, f.stage);
+      stage::DrawStatusWindow(back, items, v, pics);
+      const gfx::cPixels fresh = *back->lpPixels;
+      gfx::DDFillRect(back, 0, 0, 640, 480, f.stage);
+      cache.Draw(back, items, v, pics);
+      const gfx::cPixels& got = *back->lpPixels;
+      EXPECT_TRUE(got.Indexed() ? got.index == fresh.index : got.argb == fresh.argb);
+    }
+  }
 }
 
 }  // namespace
