@@ -14,7 +14,6 @@ namespace m4::app {
 
 namespace {
 constexpr int kLoadingEntry = 45;
-constexpr std::uint32_t kTextColour = 255;
 constexpr const char* kPaletteFile = "bmp\\plt\\Palette.bmp";
 }  // namespace
 
@@ -118,9 +117,10 @@ bool CreateFonts(cApp& app) {
   gfx::cFontSettings second;
   second.bSpecialChars = sys.Field(data::SYS_FONT2_PICTURES) != 0;
   second.bPlainPlacement = sys.Field(data::SYS_FONT2_PLACEMENT) != 0;
-  d.fonts[0].Create(face, 5, 10, 0, 0, kTextColour, false);
-  d.fonts[1].Create(face, 8, 16, 8, 16, kTextColour, cache, {}, second);
-  d.fonts[2].Create(face, 8, 16, 0, 0, kTextColour, false);
+  d.fonts[0].Create(face, 5, 10, 0, 0, kScreenTextColour, false);
+  d.fonts[1].Create(face, kFont16GlyphWidth, kFont16GlyphHeight, kFont16Cell, kFont16Cell, kScreenTextColour, cache, {},
+                   second);
+  d.fonts[2].Create(face, kFont16GlyphWidth, kFont16GlyphHeight, 0, 0, kScreenTextColour, false);
   return true;
 }
 

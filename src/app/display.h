@@ -2,16 +2,25 @@
 // The display as the player runs it: the game's surface table on the back-end
 // chosen at start-up, and the three screen fonts.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/gfx_start.h"
 #include "gfx/surface.h"
+#include "gfx/window_frame.h"
 
 namespace m4::app {
 
 struct cApp;
+
+// Text colour (palette number) of the three screen fonts.
+inline constexpr std::uint32_t kScreenTextColour = 255;
+// The second screen font: 16-dot glyphs (half-width ones 8 dots wide) laid out
+// one 16 x 16 cell per character, the cell that menus, the status bar and the
+// ranking table count in.
+inline constexpr int kFont16GlyphWidth = 8, kFont16GlyphHeight = 16, kFont16Cell = gfx::kCellDots;
 
 struct cDisplay {
   std::vector<gfx::DDSURFACEINFO> infos;

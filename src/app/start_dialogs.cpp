@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kDialogFrameMs = 16;
 constexpr std::uint32_t kBlankColour = 16;  // the colour a screen is cleared with between scenes
-constexpr std::uint32_t kTextColour = 255;
 constexpr int kDialogSurfaces[] = {gfx::kSurfaceWindow, screens::kSurfaceAccessory};
 
 struct cDialogDisplay {
@@ -43,7 +42,8 @@ struct cDialogDisplay {
     if (!gfx::GfxStart(s, d.surfaces.data(), d.infos.data(), static_cast<int>(d.infos.size()))) return false;
     d.up = true;
     for (int entry : kDialogSurfaces) gfx::DDLoadSurfaces(d.surfaces.data(), &entry, 1);
-    d.fonts[1].Create(s.szFontFace, 8, 16, 8, 16, kTextColour, false);
+    d.fonts[1].Create(s.szFontFace, kFont16GlyphWidth, kFont16GlyphHeight, kFont16Cell, kFont16Cell, kScreenTextColour,
+                      false);
     return true;
   }
   screens::cDialogLook Look() {

@@ -126,6 +126,11 @@ cGlyph cFontFace::RenderNew(char32_t ch, bool bAntialias) const {
   FT_Face face = static_cast<FT_Face>(m_face);
   const FT_Int32 flags = FT_LOAD_RENDER | (bAntialias ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
   if (FT_Load_Char(face, ch, flags)) return g;
+  // Hinting can snap a thin stroke lying between pixel rows (an underscore) to
+  // nothing; a glyph with an outline but no pixels is rendered again unhinted.
+  if ((face->glyph->bitmap.rows == 0 || face->glyph->bitmap.width == 0) && face->glyph->outline.n_points > 0 &&
+      FT_Load_Char(face, ch, flags | FT_LOAD_NO_HINTING))
+    return g;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   g.width = static_cast<int>(bm.width);

@@ -16,7 +16,8 @@ namespace m4::gfx {
 struct DDSURFACEDATA;
 class cFont;
 
-// Dots of one text cell (the second screen font: 8 x 16 per byte).
+// Dots of one text cell: the second screen font steps 16 x 16 per character,
+// half-width or double-byte alike.
 inline constexpr int kCellDots = 16;
 // A coordinate that centres the window on the frame picture.
 inline constexpr int kCentred = 10000;

@@ -21,19 +21,26 @@ constexpr int kCursorDots = 16;
 constexpr int kCursorFrameDots = 16;  // the second cursor picture lies one cursor to the right
 constexpr int kCursorPictureX = 64;
 constexpr int kCursorBlinkFrames = 16;
+// The boxes hold whole 16-dot cells, one per character. Replay names run to
+// some 40 characters, so the boxes that show them take nearly the screen's width.
 // The file dialog's box: caption line, then the rows.
-constexpr int kFileBoxX = 160, kFileBoxY = 120, kFileBoxWidth = 320;
+constexpr int kFileBoxX = 32, kFileBoxY = 120, kFileBoxWidth = 576;
+constexpr int kFileNameCells = kFileBoxWidth / kCellDots - 1;
 // The text field's box.
-constexpr int kFieldBoxX = 120, kFieldBoxY = 200, kFieldBoxWidth = 400;
+constexpr int kFieldBoxX = 32, kFieldBoxY = 200, kFieldBoxWidth = 576;
 // Its "OK" button, at the right end of the text line.
 constexpr int kOkCells = 3;
 constexpr int kOkX = kFieldBoxX + kFieldBoxWidth - kOkCells * kCellDots, kOkY = kFieldBoxY + kCellDots;
-// The replay save list: caption, name line, then the rows (the new name
-// first); each replay row shows its file, stage name and date in columns.
-constexpr int kSaveBoxX = 32, kSaveBoxY = 64, kSaveBoxWidth = 576;
+// The replay save list: caption, the name's label and the name on the next
+// line, then the rows (the new name first) and, last, the stage name and date
+// of the replay the cursor is on.
+constexpr int kSaveBoxX = 16, kSaveBoxY = 64, kSaveBoxWidth = 608;
 constexpr int kSaveRowsY = kSaveBoxY + 3 * kCellDots;
-constexpr int kSaveFileX = 16, kSaveStageX = 272, kSaveDateX = 416;
-constexpr std::size_t kSaveFileBytes = 30, kSaveStageBytes = 18;
+constexpr int kSaveLineCells = kSaveBoxWidth / kCellDots - 1;
+constexpr int kSaveDateCells = 16;  // "YYYY/MM/DD hh:mm"
+constexpr int kSaveStageCells = kSaveLineCells - kSaveDateCells - 1;
+// A name in the replace question keeps the box inside the screen.
+constexpr int kQuestionNameCells = 24;
 constexpr int kQuestionY = 400;
 constexpr int kScreenCentreX = 320;
 
@@ -70,10 +77,23 @@ std::string CutSjis(const std::string& text, std::size_t bytes) {
 }
 
 // The Shift-JIS characters of `text` (a double-byte one counts once).
-int CharCount(const std::string& text) {
-  int n = 0;
-  for (std::size_t i = 0; i < text.size(); ++n) i += SjisCharBytes(text, i);
-  return n;
+int CharCount(const std::string& text) { return gfx::Cp932Chars(text); }
+
+// `text` in at most `cells` characters; a longer one ends in "…" so that the cut shows.
+std::string FitCells(const std::string& text, int cells) {
+  if (CharCount(text) <= cells) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && CharCount(out) < cells - 1; i += SjisCharBytes(text, i))
+    out.append(text, i, SjisCharBytes(text, i));
+  return out + "\x81\x63";  // "…"
+}
+
+// The last `cells` characters of `text`: a line being typed keeps its end, where
+// the caret is, in view.
+std::string TailCells(const std::string& text, int cells) {
+  std::size_t i = 0;
+  for (int n = CharCount(text); n > cells; --n) i += SjisCharBytes(text, i);
+  return text.substr(i);
 }
 
 // The bytes of one UTF-8 character starting at `i`.
@@ -209,7 +229,7 @@ void cFileListDialog::Draw(gfx::DDSURFACEDATA* surface) {
   font->Draw(surface, kFileBoxX, kFileBoxY, m_caption);
   for (int i = 0; i < visible && m_scroll.top + i < total; ++i)
     font->Draw(surface, kFileBoxX + kCellDots, kFileBoxY + kCellDots * (i + 1),
-               m_shown[static_cast<std::size_t>(m_scroll.top + i)]);
+               FitCells(m_shown[static_cast<std::size_t>(m_scroll.top + i)], kFileNameCells));
   if (total > 0) DrawListCursor(m_look, surface, kFileBoxX, kFileBoxY + kCellDots * (1 + m_scroll.index - m_scroll.top), m_nFrame);
 }
 
@@ -306,7 +326,8 @@ void cTextField::Draw(gfx::DDSURFACEDATA* surface) {
   font->Draw(surface, kFieldBoxX, kFieldBoxY, m_caption);
   // The caret blinks after the text.
   const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
-  font->Draw(surface, kFieldBoxX + kCellDots, kFieldBoxY + kCellDots, caret ? m_text + "_" : m_text);
+  const int cells = (kFieldBoxWidth - (m_bOkButton ? kOkCells * kCellDots : 0)) / kCellDots - 1;
+  font->Draw(surface, kFieldBoxX + kCellDots, kFieldBoxY + kCellDots, TailCells(caret ? m_text + "_" : m_text, cells));
   if (m_bOkButton) font->Draw(surface, kOkX + kCellDots / 2, kOkY, "OK");
   if (m_bRefused) {
     DrawTextWindow(m_look.window, surface, kFieldBoxX, kFieldBoxY + 3 * kCellDots, 0, 0,
@@ -369,7 +390,8 @@ eDialogResult cReplaySaveDialog::Update(const input::cInputState& pad) {
   if (typed != DLG_CHOSEN) return typed;
   if (m_exists && m_exists(Name())) {
     char text[512];
-    std::snprintf(text, sizeof text, OwnTextSjis(TXT_REPLACE_REPLAY, m_look.english).c_str(), Name().c_str());
+    std::snprintf(text, sizeof text, OwnTextSjis(TXT_REPLACE_REPLAY, m_look.english).c_str(),
+                  FitCells(Name(), kQuestionNameCells).c_str());
     m_questionText = text;
     // "No" first: replacing a file takes a deliberate choice.
     m_question = std::make_unique<cChoiceBox>(
@@ -383,27 +405,29 @@ eDialogResult cReplaySaveDialog::Update(const input::cInputState& pad) {
 void cReplaySaveDialog::Draw(gfx::DDSURFACEDATA* surface) {
   const int total = static_cast<int>(m_rows.size()) + 1;
   const int visible = std::min(kReplaySaveRows, total - m_scroll.top);
-  DrawWindowFrame(m_look.window, surface, kSaveBoxX, kSaveBoxY, kSaveBoxWidth, kCellDots * (visible + 3));
+  DrawWindowFrame(m_look.window, surface, kSaveBoxX, kSaveBoxY, kSaveBoxWidth, kCellDots * (visible + 4));
   gfx::cFont* font = m_look.window.font;
   if (font) {
     font->Draw(surface, kSaveBoxX, kSaveBoxY, m_caption);
     const bool caret = (m_nFrame / kCursorBlinkFrames) % 2 == 0;
-    const std::string label = OwnTextSjis(TXT_SAVE_REPLAY_NAME, m_look.english) + ": ";
-    font->Draw(surface, kSaveBoxX + kCellDots, kSaveBoxY + kCellDots, label + (caret ? Name() + "_" : Name()));
+    font->Draw(surface, kSaveBoxX + kCellDots, kSaveBoxY + kCellDots, OwnTextSjis(TXT_SAVE_REPLAY_NAME, m_look.english) + ":");
+    font->Draw(surface, kSaveBoxX + kCellDots, kSaveBoxY + 2 * kCellDots,
+               TailCells(caret ? Name() + "_" : Name(), kSaveLineCells));
     for (int i = 0; i < visible; ++i) {
       const int row = m_scroll.top + i, y = kSaveRowsY + kCellDots * i;
-      if (row == 0) {
-        font->Draw(surface, kSaveBoxX + kSaveFileX, y, OwnTextSjis(TXT_NEW_REPLAY, m_look.english));
-        continue;
-      }
-      const auto r = static_cast<std::size_t>(row - 1);
+      const std::string shown = row == 0 ? OwnTextSjis(TXT_NEW_REPLAY, m_look.english)
+                                         : BaseName(m_rows[static_cast<std::size_t>(row - 1)].file);
+      font->Draw(surface, kSaveBoxX + kCellDots, y, FitCells(shown, kSaveLineCells));
+    }
+    if (m_scroll.index > 0) {
+      const auto r = static_cast<std::size_t>(m_scroll.index - 1);
       if (!m_stageAsked[r]) {
         m_stageAsked[r] = true;
         if (m_stageName) m_stageNames[r] = m_stageName(m_rows[r].file);
       }
-      font->Draw(surface, kSaveBoxX + kSaveFileX, y, CutSjis(BaseName(m_rows[r].file), kSaveFileBytes));
-      font->Draw(surface, kSaveBoxX + kSaveStageX, y, CutSjis(m_stageNames[r], kSaveStageBytes));
-      font->Draw(surface, kSaveBoxX + kSaveDateX, y, m_rows[r].date);
+      const int y = kSaveRowsY + kCellDots * visible;
+      font->Draw(surface, kSaveBoxX + kCellDots, y, FitCells(m_stageNames[r], kSaveStageCells));
+      font->Draw(surface, kSaveBoxX + kSaveBoxWidth - kSaveDateCells * kCellDots, y, m_rows[r].date);
     }
   }
   DrawListCursor(m_look, surface, kSaveBoxX, kSaveRowsY + kCellDots * (m_scroll.index - m_scroll.top), m_nFrame);

@@ -21,8 +21,9 @@
 //                  click on its "OK") accepts, Escape cancels; the pad's buttons
 //                  do not act, since their keys type letters. Text() is
 //                  Shift-JIS, at most `maxBytes` bytes.
-//   cReplaySaveDialog a name line over the list of saved replays (file, stage
-//                  name, date); moving onto a replay takes its name, Enter saves
+//   cReplaySaveDialog a name line over the list of saved replays, the stage name
+//                  and date of the one under the cursor below it; moving onto a
+//                  replay takes its name, Enter saves
 //                  under the name typed, a name already there is replaced only
 //                  after a yes. Name() is Shift-JIS.
 // Sounds: cursor moves (0), confirm (1), cancel (2), as the menus play them.
@@ -183,7 +184,8 @@ class cReplaySaveDialog final : public cDialog {
  public:
   // `rows`: the folder's replays, newest first; `name`: the name offered
   // (Shift-JIS); `exists`: whether a name names a file already there;
-  // `stageName`: the stage name a listed replay holds (asked for shown rows only).
+  // `stageName`: the stage name a listed replay holds (asked only for the replays
+  // the cursor visits).
   cReplaySaveDialog(const cDialogLook& look, std::string caption, std::vector<cReplayRow> rows, std::string name,
                     int maxBytes, std::function<bool(const std::string&)> exists,
                     std::function<std::string(const std::string&)> stageName);

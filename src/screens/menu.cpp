@@ -1,7 +1,9 @@
 #include "screens/menu.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "gfx/text_codec.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "screens/window_frame.h"
@@ -106,18 +108,15 @@ bool MoveListCursor(const input::cInputState& pad, cListScroll& list, cMenuCurso
 }
 
 int TextCells(const std::string& cp932) {
-  int bytes = 0;
+  // '\n' is never the second byte of a CP932 character, so splitting on it keeps characters whole.
   int widest = 0;
-  for (char c : cp932) {
-    if (c == '\n') {
-      widest = std::max(widest, bytes);
-      bytes = 0;
-    } else {
-      ++bytes;
-    }
+  std::string_view rest = cp932;
+  for (;;) {
+    const std::size_t end = rest.find('\n');
+    widest = std::max(widest, gfx::Cp932Chars(rest.substr(0, end)));
+    if (end == std::string_view::npos) return widest;
+    rest.remove_prefix(end + 1);
   }
-  widest = std::max(widest, bytes);
-  return (widest + 1) / 2;
 }
 
 const std::string& SystemText(const std::vector<std::string>& texts, int n) {

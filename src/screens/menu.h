@@ -103,7 +103,8 @@ bool MoveListCursor(const input::cInputState& pad, cListScroll& list, cMenuCurso
 // Clamps index and top to the list and keeps the selection visible.
 void ClampList(cListScroll& list, int visible, int total);
 
-// Width in 16-dot cells of a Shift-JIS text (a double-byte character is one cell).
+// Width in 16-dot cells of the widest line of a Shift-JIS text: every
+// character, half-width or double-byte, is one cell of the second screen font.
 int TextCells(const std::string& cp932);
 // Left x of a box of `count` system texts from `first`, centred on `centre`.
 int TextBoxX(const std::vector<std::string>& texts, int centre, int first, int count, bool indent);

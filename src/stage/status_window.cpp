@@ -8,6 +8,7 @@
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "gfx/text_codec.h"
 
 namespace m4::stage {
 
@@ -69,8 +70,8 @@ int Value(int index, const cStatusValues& v) {
 }  // namespace
 
 int StatusLabelWidth(const std::string& label) {
-  // Two bytes make one 16-dot cell: a full-width character, or two half-width ones.
-  return static_cast<int>(label.size()) * (kStatusCell / 2);
+  // The second screen font gives every character, half-width or not, one 16-dot cell.
+  return gfx::Cp932Chars(label) * kStatusCell;
 }
 
 std::vector<cStatusSlot> PlaceStatusItems(const std::vector<data::cStatusItem>& items) {

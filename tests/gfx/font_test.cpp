@@ -114,6 +114,27 @@ TEST_F(FontTest, FastAndWorkSurfaceDrawingAgree) {
   }
 }
 
+// The screen font's geometry (8-dot glyphs in 16-dot cells): thin strokes
+// that hinting could snap away still show, inside their own cell.
+TEST_F(FontTest, ThinGlyphsShowInTheirCells) {
+  for (const cMode& m : {kDD8, kD3D32}) {
+    InitMode(m);
+    for (bool fastText : {false, true}) {
+      SCOPED_TRACE(std::string(m.name) + (fastText ? ", glyph sheets" : ", work surface"));
+      cFont f;
+      ASSERT_TRUE(f.Create("ＭＳ ゴシック", 8, 16, 16, 16, 20, fastText));
+      for (const char* text : {"_", "-", "."}) {
+        DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+        f.Draw(DDBackBuffer(), 32, 32, text);
+        EXPECT_GE(Colours(32, 32, 16, 16).size(), 2u) << text;
+        EXPECT_EQ(Colours(48, 32, 16, 16).size(), 1u) << text << ": nothing past its cell";
+      }
+      f.Release();
+    }
+    DDRelease();
+  }
+}
+
 // "ＭＳ Ｐゴシック" places "（" a quarter cell right within its cell; the
 // project's glyph-placement switch turns that off, in fast and in slow drawing.
 TEST_F(FontTest, PlacementSwitchTurnsOffTheProportionalFaceAdjustment) {

@@ -96,11 +96,12 @@ TEST(MenuText, BoxesCentreOnTheWidestSystemText) {
   const std::vector<std::string> texts = {platform::Utf8ToCp932("ステージに挑む"),
                                           platform::Utf8ToCp932("やっぱりやめる"), "ab", "abc"};
   EXPECT_EQ(TextCells(texts[0]), 7);
-  EXPECT_EQ(TextCells("abc"), 2);  // half-width characters share cells
-  EXPECT_EQ(TextCells("a\nabcd"), 2);
+  EXPECT_EQ(TextCells("abc"), 3);  // a half-width character takes a whole cell too
+  EXPECT_EQ(TextCells("a\nabcd"), 4);
+  EXPECT_EQ(TextCells(platform::Utf8ToCp932("Ａb\nc")), 2);
   EXPECT_EQ(TextBoxX(texts, 304, 0, 2, true), 304 - 8 * 16 / 2);
-  EXPECT_EQ(TextBoxX(texts, 320, 2, 2, false), 320 - 2 * 16 / 2);
-  EXPECT_EQ(TextBoxX(texts, 320, 3, 5, false), 320 - 2 * 16 / 2);  // texts past the list count as empty
+  EXPECT_EQ(TextBoxX(texts, 320, 2, 2, false), 320 - 3 * 16 / 2);
+  EXPECT_EQ(TextBoxX(texts, 320, 3, 5, false), 320 - 3 * 16 / 2);  // texts past the list count as empty
 }
 
 cDialogLook NoLook() { return {}; }

@@ -9,6 +9,7 @@
 #include "gfx/blit.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/surface.h"
+#include "platform/text_encoding.h"
 #include "stage/status_window.h"
 
 namespace m4::test {
@@ -30,19 +31,23 @@ std::vector<data::cStatusItem> Items(std::vector<int> shown) {
 }
 
 TEST(StatusBar, ShownItemsShareTheBarWithEqualGaps) {
-  // Only the lives: "LV" (16) and three digits (48), centred.
+  // Only the lives: "LV" (a 16-dot cell per character, 32) and three digits (48), centred.
   auto lives = stage::PlaceStatusItems(Items({4}));
   ASSERT_EQ(lives.size(), 1u);
-  EXPECT_EQ(lives[0].width, 64);
-  EXPECT_EQ(lives[0].x, (638 - 64) / 2);
+  EXPECT_EQ(lives[0].width, 80);
+  EXPECT_EQ(lives[0].x, (638 - 80) / 2);
+  // A double-byte character is one cell too: "ライフ" is 48 wide, not its six bytes' worth.
+  auto named = Items({4});
+  named[4].m_strLabel = platform::Utf8ToCp932("ライフ");
+  EXPECT_EQ(stage::PlaceStatusItems(named)[0].width, 48 + 48);
 
   // All five: the bars are 50 wide after their label, an icon is 16 wide.
   auto items = Items({0, 1, 2, 3, 4});
   items[1].m_nIcon = 1;
   const auto all = stage::PlaceStatusItems(items);
   ASSERT_EQ(all.size(), 5u);
-  const int widths[] = {16 + 80, 16 + 80, 16 + 50, 16 + 50, 16 + 48};
-  const int gap = (638 - (96 + 96 + 66 + 66 + 64)) / 6;
+  const int widths[] = {32 + 80, 16 + 80, 32 + 50, 32 + 50, 32 + 48};
+  const int gap = (638 - (112 + 96 + 82 + 82 + 80)) / 6;
   int x = gap;
   for (size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(all[i].item, static_cast<int>(i));
