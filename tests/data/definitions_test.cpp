@@ -71,6 +71,7 @@ TEST(Definitions, SwitchListsLongerThanTheirPlaceInTheRecordKeepEveryEntry) {
   for (size_t count : {size_t{1}, size_t{11}, size_t{16}, size_t{17}, size_t{300}}) {
     SCOPED_TRACE(count);
     cBlock stored;
+    stored.m_nPicture = 1;  // a block with a picture keeps its fields through the load checks
     stored.m_Inherit.resize(count);
     for (size_t i = 0; i < count; ++i) stored.m_Inherit[i] = static_cast<uint8_t>(i * 7 + 1);
     const std::string image = SaveImage(stored);
