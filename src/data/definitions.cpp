@@ -39,7 +39,8 @@ const T* InheritSource(T& d, std::vector<T>* cPaletteLists::*member, const cDefi
   return &(*list)[static_cast<size_t>(d.m_nInheritIndex)];
 }
 
-bool Switch(const std::vector<uint8_t>& sw, int i) { return static_cast<size_t>(i) < sw.size() && sw[static_cast<size_t>(i)]; }
+template <class S>
+bool Switch(const S& sw, int i) { return static_cast<size_t>(i) < sw.size() && sw[static_cast<size_t>(i)]; }
 
 template <class T>
 void CheckInheritReference(T& d, std::vector<T>* cPaletteLists::*member, const cDefinitionContext& ctx) {
@@ -153,7 +154,7 @@ void InheritChara(cCharaDef& d, const cCharaDef& s) {
 }
 
 // A switch inserted by a version: the later ones move up, the last falls off.
-void InsertSwitch(std::vector<uint8_t>& sw, size_t at) {
+void InsertSwitch(cCharaSwitches& sw, size_t at) {
   sw.resize(kCharaGroups, 0);
   InsertShifting(sw, at, uint8_t{1});
 }

@@ -21,6 +21,12 @@ inline constexpr int kItemGroups = 13;
 inline constexpr int kCharaGroupCount = 8;  // character groups 0..7
 inline constexpr int kWakeUpNumbers = 60;
 
+// The inheritance switches of a definition, one per group, held in place.
+using cBlockSwitches = tSmallNumbers<uint8_t, 16>;
+using cItemSwitches = tSmallNumbers<uint8_t, 16>;
+using cCharaSwitches = tSmallNumbers<uint8_t, 40>;
+static_assert(kBlockGroups <= 16 && kItemGroups <= 16 && kCharaGroups <= 40);
+
 // Palette reference sources.
 enum ePaletteSource : uint8_t { PAL_NONE = 0, PAL_COMMON = 1, PAL_STAGE = 2 };
 
@@ -48,7 +54,7 @@ class cBlock : public tRecord<cBlock> {
   int16_t m_nItemNumber = 0;
   uint8_t m_n19 = 0;
   int16_t m_nX = 0, m_nY = 0;
-  std::vector<uint8_t> m_Inherit;
+  cBlockSwitches m_Inherit;
   std::vector<cCond> m_Conds;
 };
 
@@ -75,7 +81,7 @@ class cItemDef : public tRecord<cItemDef> {
   uint8_t m_nGiant = 0;
   int16_t m_nSound = 0;
   int16_t m_nX = 0, m_nY = 0;
-  std::vector<uint8_t> m_Inherit;
+  cItemSwitches m_Inherit;
   std::vector<cCond> m_Conds;
   std::vector<cFlowCmd> m_Cmds;
 };
@@ -140,7 +146,7 @@ class cCharaDef : public tRecord<cCharaDef> {
   uint8_t m_nStayAwake = 0;
   int16_t m_nX = 0, m_nY = 0;
   int32_t m_nHeldItem = -1;  // index into the stage's placed items, -1 none
-  std::vector<uint8_t> m_Inherit;
+  cCharaSwitches m_Inherit;
   std::vector<cCond> m_Conds;
   std::vector<cFlow> m_Flows;
 

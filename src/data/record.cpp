@@ -281,15 +281,15 @@ void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
 void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize resize) {
   int32_t n = 0;
   if (!file.ReadI32(n)) return;
-  // The least image of the element type is only needed for a list that has elements.
-  if (n > 0 && !file.CheckCount(n, MinElementBytes(resize) + MinImageBytes(ops.type(), file.Version()))) return;
-  if (resize == eResize::Keep) {
-    if (n <= 0) return;
-  } else {
-    ops.resize(vec, 0);
+  // Most lists of a stage are empty: they need neither the element type nor a count check.
+  if (n <= 0) {
+    if (resize != eResize::Keep) ops.resize(vec, 0);
+    return;
   }
-  if (n > 0) ops.resize(vec, static_cast<size_t>(n));
   const cRecordType& type = ops.type();
+  if (!file.CheckCount(n, MinElementBytes(resize) + MinImageBytes(type, file.Version()))) return;
+  if (resize != eResize::Keep) ops.resize(vec, 0);
+  ops.resize(vec, static_cast<size_t>(n));
   int32_t i = 0;
   if (file.Version() == DATA_VERSION && type.currentFlat && !ops.ownLoad) {
     // Elements that are numbers only (frames, conditions): each image that
@@ -321,7 +321,10 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
       int32_t tag;
       file.ReadI32(tag);
     }
-    ops.at(vec, static_cast<size_t>(i)).Load(file);
+    cDataRecord& r = ops.at(vec, static_cast<size_t>(i));
+    // The element type is known here: only a type with a Load of its own needs the virtual call.
+    if (ops.ownLoad) r.Load(file);
+    else r.cDataRecord::Load(file);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/data_file.h"
+#include "data/small_numbers.h"
 
 // The tables locate members by offsetof. Records have a virtual table, which
 // makes offsetof "conditionally supported"; GCC and Clang support it for any
@@ -246,6 +247,10 @@ template <class T>
 struct tVector<std::vector<T>> : std::true_type {
   using type = T;
 };
+template <class T, size_t N>
+struct tVector<tSmallNumbers<T, N>> : std::true_type {
+  using type = T;
+};
 
 // A new element is a copy of one default-constructed element: the same
 // record as constructing it, without walking its table for every element.
@@ -283,11 +288,11 @@ template <class T>
 struct tOptional<std::optional<T>> : std::true_type {
   using type = T;
 };
-template <class T>
+template <class V>
 const cNumbersOps kNumbersOps = {
-    [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
-    [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n); },
-    [](void* v) -> void* { return static_cast<std::vector<T>*>(v)->data(); },
+    [](const void* v) { return static_cast<const V*>(v)->size(); },
+    [](void* v, size_t n) { static_cast<V*>(v)->resize(n); },
+    [](void* v) -> void* { return static_cast<V*>(v)->data(); },
 };
 }  // namespace detail
 
@@ -315,7 +320,7 @@ cFieldDesc Str(const char* name, cMemberAt<std::string> at, const char* utf8Defa
 // A section after the fields: a record list, a number array or a string list.
 template <class V>
 cFieldDesc Section(const char* name, cMemberAt<V> at, int32_t from = 0, eResize resize = eResize::Keep) {
-  static_assert(detail::tVector<V>::value, "sections are std::vector members");
+  static_assert(detail::tVector<V>::value, "sections are std::vector or tSmallNumbers members");
   using E = typename detail::tVector<V>::type;
   cFieldDesc d;
   d.name = name;
@@ -328,7 +333,7 @@ cFieldDesc Section(const char* name, cMemberAt<V> at, int32_t from = 0, eResize 
     d.kind = eFieldKind::Numbers;
     d.width = sizeof(E);
     d.isSigned = std::is_signed_v<E>;
-    d.numbers = &detail::kNumbersOps<E>;
+    d.numbers = &detail::kNumbersOps<V>;
   } else {
     static_assert(std::is_base_of_v<cDataRecord, E>, "record lists hold records");
     d.kind = eFieldKind::List;

@@ -65,6 +65,36 @@ TEST(CharaDef, UpgradesOfOldVersions) {
   EXPECT_EQ(loaded.m_nPicture, 6);
 }
 
+// The switches are held in place up to a size; a file may give more of them
+// than any version wrote, and every one must come through load, copy and move.
+TEST(Definitions, SwitchListsLongerThanTheirPlaceInTheRecordKeepEveryEntry) {
+  for (size_t count : {size_t{1}, size_t{11}, size_t{16}, size_t{17}, size_t{300}}) {
+    SCOPED_TRACE(count);
+    cBlock stored;
+    stored.m_nPicture = 1;  // a block with a picture keeps its fields through the load checks
+    stored.m_Inherit.resize(count);
+    for (size_t i = 0; i < count; ++i) stored.m_Inherit[i] = static_cast<uint8_t>(i * 7 + 1);
+    const std::string image = SaveImage(stored);
+    cBlock loaded;
+    ASSERT_TRUE(LoadImage(loaded, image));
+    ASSERT_EQ(loaded.m_Inherit.size(), count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(loaded.m_Inherit[i], static_cast<uint8_t>(i * 7 + 1)) << i;
+    EXPECT_EQ(SaveImage(loaded), image);
+
+    cBlock copy = loaded;
+    cBlock moved = std::move(loaded);
+    EXPECT_TRUE(copy.m_Inherit == moved.m_Inherit);
+    loaded = copy;  // assigned back after the move
+    EXPECT_TRUE(loaded.m_Inherit == copy.m_Inherit);
+    // A short list assigned over a long one, and the other way.
+    cBlock fresh;
+    copy = fresh;
+    EXPECT_EQ(copy.m_Inherit, std::vector<uint8_t>(kBlockGroups, 0));
+    fresh = moved;
+    EXPECT_EQ(SaveImage(fresh), image);
+  }
+}
+
 TEST(CharaDef, DefaultsAndSaveChecks) {
   cCharaDef d;
   EXPECT_EQ(d.m_nPictureKind, 1);
