@@ -55,9 +55,7 @@ int RowAt(const input::cInputState& pad, int x, int y, int w, int rowDots, int r
 }
 
 // The bytes of the Shift-JIS character at `i` (a lead byte at the end stands alone).
-std::size_t SjisCharBytes(const std::string& text, std::size_t i) {
-  return gfx::IsCp932Lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
+std::size_t SjisCharBytes(const std::string& text, std::size_t i) { return gfx::Cp932CharBytes(text, i); }
 
 // The byte length of the last Shift-JIS character of `text`.
 std::size_t LastCharBytes(const std::string& text) {
@@ -82,10 +80,9 @@ int CharCount(const std::string& text) { return gfx::Cp932Chars(text); }
 // `text` in at most `cells` characters; a longer one ends in "…" so that the cut shows.
 std::string FitCells(const std::string& text, int cells) {
   if (CharCount(text) <= cells) return text;
-  std::string out;
-  for (std::size_t i = 0; i < text.size() && CharCount(out) < cells - 1; i += SjisCharBytes(text, i))
-    out.append(text, i, SjisCharBytes(text, i));
-  return out + "\x81\x63";  // "…"
+  std::size_t i = 0;
+  for (int kept = 0; kept < cells - 1; ++kept) i += SjisCharBytes(text, i);
+  return text.substr(0, i) + "\x81\x63";  // "…"
 }
 
 // The last `cells` characters of `text`: a line being typed keeps its end, where
