@@ -456,7 +456,7 @@ int CreateFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey
   if (same) {
     bmp.width = same->nWidth;
     bmp.height = same->nHeight;
-  } else if (!ReadBmpFile(path, bmp, &why)) {
+  } else if (!ReadBmpFile(path, bmp, &why, true)) {
     if (g.bD3D)
       GfxTrace("LoadImage Err %s", szFile.c_str());
     else

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gfx/bmp_reader.h"
 #include "gfx/gfx_state.h"
 #include "gfx/restore.h"
 #include "gfx_fixture.h"
@@ -236,6 +237,41 @@ TEST_F(SurfaceTest, PictureInALargerTextureHasAClearMargin) {
       }
     DDReleaseSurface(&sd);
     DDRelease();
+  }
+}
+
+// A paletted file is stored from its colour table without a 32-bit copy; the
+// surface must hold what storing the full decode gives, in every personality:
+// a short table, an index past it (black), the key colour, 4 and 8 bits.
+TEST_F(SurfaceTest, PalettedPictureMatchesItsFullDecode) {
+  for (int bpp : {4, 8}) {
+    cBmpLayout s;
+    s.w = 7;
+    s.h = 3;
+    s.bpp = bpp;
+    s.palette = {0xFF00FF, 0x123456, 0xFEDCBA};
+    s.px = [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 4 == 3 ? 9 : (x + y) % 3); };
+    for (const cMode& m : {kDD8, kDD16, kDD32, kD3D16, kD3D32}) {
+      SCOPED_TRACE(testing::Message() << m.name << ", " << bpp << " bits");
+      InitMode(m);
+      WriteBitmap("bmp\\Pic.bmp", s);
+      DDSURFACEDATA sd;
+      ASSERT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\Pic.bmp", true, m.bpp, 1, DTMEMORYTYPE_SYSTEM, false, false, 0, 0),
+                DDCSFF_OK);
+      cBitmap full;
+      ASSERT_TRUE(ReadBmpFile(m_dir / "bmp" / "Pic.bmp", full));
+      ASSERT_FALSE(full.pixels.empty());
+      DDSURFACEDATA expected;
+      detail::AllocPixels(&expected, sd.nRealWidth, sd.nRealHeight, sd.lpPixels->format);
+      detail::StoreBitmap(*expected.lpPixels, full, m.d3d);
+      if (sd.lpPixels->Indexed())
+        EXPECT_EQ(sd.lpPixels->index, expected.lpPixels->index);
+      else
+        EXPECT_EQ(sd.lpPixels->argb, expected.lpPixels->argb);
+      detail::FreePixels(&expected);
+      DDReleaseSurface(&sd);
+      DDRelease();
+    }
   }
 }
 
