@@ -27,6 +27,12 @@ class cPlatform {
 cPlatform* Current();
 void Install(cPlatform* platform);
 
+// Keeps freed memory in the process for the next allocation: a scene's pictures
+// are megabytes each, and pages handed back to the system and taken again cost a
+// page fault apiece, which is most of what loading a scene's pictures costs.
+// Called once at start; calling it again changes nothing.
+void KeepFreedMemory();
+
 // Messages to the main window; without an installed platform they are dropped.
 void PostToMain(MsgId id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 std::intptr_t SendToMain(MsgId id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
