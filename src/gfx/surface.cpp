@@ -6,6 +6,7 @@
 #include "gfx/bmp_reader.h"
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
+#include "platform/platform.h"
 
 namespace m4::gfx {
 namespace detail {
@@ -54,11 +55,16 @@ bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uin
   // The zeroed storage already holds a zero fill: no pass over the pixels, and
   // pages of a surface never drawn are never touched. Pixels the caller is
   // about to write are not filled first either.
+  // Every page is written next when the fill is not zero or a picture covers it.
+  const bool written = coverW > 0 && coverH > 0;
   if (fmt == ePixFmt::kIndex8) {
     px->index.resize(n);
-    if ((fill & 255) != 0) FillOutside(px->index.data(), realW, realH, static_cast<std::uint8_t>(fill & 255), coverW, coverH);
+    const bool filled = (fill & 255) != 0;
+    if (filled || written) platform::PrepareForWriting(px->index.data(), n);
+    if (filled) FillOutside(px->index.data(), realW, realH, static_cast<std::uint8_t>(fill & 255), coverW, coverH);
   } else {
     px->argb.resize(n);
+    if (fill != 0 || written) platform::PrepareForWriting(px->argb.data(), n * sizeof(std::uint32_t));
     if (fill != 0) FillOutside(px->argb.data(), realW, realH, fill, coverW, coverH);
   }
   pSD->lpPixels = px;

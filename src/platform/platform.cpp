@@ -2,6 +2,11 @@
 
 #include <atomic>
 
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -25,6 +30,21 @@ void KeepFreedMemory() {
   constexpr int kTrimAbove = 256 << 20;
   mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo);
   mallopt(M_TRIM_THRESHOLD, kTrimAbove);
+#endif
+}
+
+void PrepareForWriting(void* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  // Below a few pages the faults cost less than the call.
+  constexpr std::size_t kWorthFrom = 64 * 1024;
+  if (bytes < kWorthFrom) return;
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
+#else
+  (void)data;
+  (void)bytes;
 #endif
 }
 
