@@ -100,7 +100,12 @@ bool ApplyScreenLevel(cApp& app) {
 
 bool LoadFirstBitmaps(cApp& app) {
   cDisplay& d = app.display;
-  const std::vector<int> entries = gfx::StartUpSurfaceEntries();
+  // The loading picture is up already (the step before shows it): not read again.
+  std::vector<int> entries;
+  for (int entry : gfx::StartUpSurfaceEntries()) {
+    const gfx::DDSURFACEDATA& sd = d.surfaces[static_cast<size_t>(entry)];
+    if (!(sd.lpPixels && !sd.bContentsLost && sd.szFile == d.infos[static_cast<size_t>(entry)].szFile)) entries.push_back(entry);
+  }
   if (gfx::DDLoadSurfaces(d.surfaces.data(), entries.data(), static_cast<int>(entries.size()))) return true;
   app.startFailure = "the start-up bitmaps could not be loaded";
   return false;

@@ -114,6 +114,7 @@ int RunPlayer(int argc, char** argv) {
     if (!script) return FailBeforeStart(error, kExitBadCommandLine);
   }
 
+  platform::KeepFreedMemory();
   auto app = std::make_unique<cApp>();
   app->cmd = cmd;
   if (!ResolveProjectFolders(cmd.projectDir, app->folders, error)) return FailBeforeStart(error, kExitStartFailure);

@@ -48,17 +48,24 @@ std::uint32_t StoredPalColorOf(ePixFmt f, std::uint32_t dwPalNum) {
 
 void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha) {
   const cGfxState& g = G();
+  // A paletted bitmap read without its 32-bit copy: colours from the table, and
+  // black for an index past its end, as the reader would have expanded them.
+  const bool fromTable = bmp.pixels.empty() && !bmp.indices.empty();
+  std::array<std::uint32_t, 256> colours{};
+  if (fromTable) std::copy_n(bmp.colorTable.begin(), std::min<size_t>(bmp.colorTable.size(), 256), colours.begin());
   if (p.Indexed()) {
     std::array<std::uint8_t, 256> map{};
     for (size_t i = 0; i < bmp.colorTable.size(); ++i) {
       const std::uint32_t c = bmp.colorTable[i];
       map[i] = c == g.projectPalette[i] ? static_cast<std::uint8_t>(i) : NearestPaletteIndex(c);
     }
+    if (fromTable && bmp.colorTable.size() < 256)
+      std::fill(map.begin() + static_cast<std::ptrdiff_t>(bmp.colorTable.size()), map.end(), NearestPaletteIndex(0));
     for (int y = 0; y < bmp.height; ++y) {
       std::uint8_t* row = p.Row8(y);
       for (int x = 0; x < bmp.width; ++x) {
         const size_t at = static_cast<size_t>(y) * bmp.width + x;
-        const bool indexed = !bmp.indices.empty() && bmp.indices[at] < bmp.colorTable.size();
+        const bool indexed = fromTable || (!bmp.indices.empty() && bmp.indices[at] < bmp.colorTable.size());
         row[x] = indexed ? map[bmp.indices[at]] : NearestPaletteIndex(bmp.pixels[at]);
       }
     }
@@ -66,9 +73,17 @@ void StoreBitmap(cPixels& p, const cBitmap& bmp, bool keyToAlpha) {
   }
   const std::uint32_t key = g.transmitArgb & 0xFFFFFF;
   const bool plain = p.format == ePixFmt::kXrgb8888;  // stored as read, nothing to quantise
+  std::vector<std::uint32_t> line(fromTable ? static_cast<size_t>(bmp.width) : 0);
   for (int y = 0; y < bmp.height; ++y) {
     std::uint32_t* row = p.Row32(y);
-    const std::uint32_t* in = bmp.pixels.data() + static_cast<size_t>(y) * bmp.width;
+    const std::uint32_t* in = nullptr;
+    if (fromTable) {
+      const std::uint8_t* idx = bmp.indices.data() + static_cast<size_t>(y) * bmp.width;
+      for (int x = 0; x < bmp.width; ++x) line[static_cast<size_t>(x)] = colours[idx[x]];
+      in = line.data();
+    } else {
+      in = bmp.pixels.data() + static_cast<size_t>(y) * bmp.width;
+    }
     if (plain) {
       // The common case in a loop the compiler can vectorise.
       if (keyToAlpha)

@@ -82,7 +82,7 @@ bool DecodeRle(std::span<const std::uint8_t> src, int width, int height, bool fo
 
 }  // namespace
 
-bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why) {
+bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why, bool indexedOnly) {
   out = cBitmap{};
   if (d.size() < 14 + 12) return Fail(why, "file too short for the bitmap headers");
   if (d[0] != 'B' || d[1] != 'M') return Fail(why, "not a bitmap file");
@@ -189,6 +189,7 @@ bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why) {
         }
       }
     }
+    if (indexedOnly) return true;
     // An index past the colour table shows black rather than reading beyond it.
     out.pixels.resize(count);
     for (size_t i = 0; i < count; ++i) {
@@ -224,11 +225,11 @@ bool ReadBmp(std::span<const std::uint8_t> d, cBitmap& out, std::string* why) {
   return true;
 }
 
-bool ReadBmpFile(const std::filesystem::path& path, cBitmap& out, std::string* why) {
+bool ReadBmpFile(const std::filesystem::path& path, cBitmap& out, std::string* why, bool indexedOnly) {
   std::string data;
   if (!platform::ReadWholeFile(path, data)) return Fail(why, "cannot open the file");
   return ReadBmp(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), out,
-                 why);
+                 why, indexedOnly);
 }
 
 }  // namespace m4::gfx

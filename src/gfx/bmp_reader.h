@@ -26,7 +26,10 @@ struct cBitmap {
 inline constexpr int kBmpMaxSide = 32768;
 inline constexpr std::int64_t kBmpMaxPixels = std::int64_t{1} << 25;
 
-bool ReadBmp(std::span<const std::uint8_t> file, cBitmap& out, std::string* why = nullptr);
-bool ReadBmpFile(const std::filesystem::path& path, cBitmap& out, std::string* why = nullptr);
+// With `indexedOnly`, a bitmap of 8 bits or fewer leaves `pixels` empty: its
+// colours are colorTable[indices] (black past the table's end), and a caller
+// that converts them itself is spared a 32-bit copy of the picture.
+bool ReadBmp(std::span<const std::uint8_t> file, cBitmap& out, std::string* why = nullptr, bool indexedOnly = false);
+bool ReadBmpFile(const std::filesystem::path& path, cBitmap& out, std::string* why = nullptr, bool indexedOnly = false);
 
 }  // namespace m4::gfx

@@ -90,6 +90,9 @@ void ResetState();
 bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt);
 // The same with every pixel set to the stored value `fill` (one pass, not two).
 bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uint32_t fill);
+// The same, except the top-left coverW x coverH pixels, which the caller writes
+// next (a picture from a file): they hold zero instead of `fill`.
+bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uint32_t fill, int coverW, int coverH);
 void FreePixels(DDSURFACEDATA* pSD);
 // Clear value of a surface: palette number 0 under Direct3D (the key colour with
 // alpha 0); index 0 / colour 0 under DirectDraw.

@@ -6,6 +6,7 @@
 #include "gfx/bmp_reader.h"
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
+#include "platform/platform.h"
 
 namespace m4::gfx {
 namespace detail {
@@ -28,23 +29,43 @@ void ResetState() {
 bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt) { return AllocPixels(pSD, realW, realH, fmt, 0); }
 
 bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uint32_t fill) {
+  return AllocPixels(pSD, realW, realH, fmt, fill, 0, 0);
+}
+
+namespace {
+// `fill` everywhere outside the top-left coverW x coverH of a zeroed buffer.
+template <typename T>
+void FillOutside(T* px, int w, int h, T fill, int coverW, int coverH) {
+  for (int y = 0; y < h; ++y) {
+    T* row = px + static_cast<size_t>(y) * w;
+    std::fill(y < coverH ? row + coverW : row, row + w, fill);
+  }
+}
+}  // namespace
+
+bool AllocPixels(DDSURFACEDATA* pSD, int realW, int realH, ePixFmt fmt, std::uint32_t fill, int coverW, int coverH) {
   FreePixels(pSD);
   auto* px = new cPixels;
   px->width = realW;
   px->height = realH;
   px->format = fmt;
   const size_t n = static_cast<size_t>(realW) * realH;
-  // A zero fill is what the zeroed storage already holds: no pass over the
-  // pixels, and pages of a surface never drawn are never touched.
+  coverW = std::clamp(coverW, 0, realW);
+  coverH = std::clamp(coverH, 0, realH);
+  // The zeroed storage already holds a zero fill: no pass over the pixels, and
+  // pages of a surface never drawn are never touched. Pixels the caller is
+  // about to write are not filled first either.
+  // Every page is written next when the fill is not zero or a picture covers it.
+  const bool written = coverW > 0 && coverH > 0;
   if (fmt == ePixFmt::kIndex8) {
-    if ((fill & 255) == 0)
-      px->index.resize(n);
-    else
-      px->index.assign(n, static_cast<std::uint8_t>(fill & 255));
-  } else if (fill == 0) {
-    px->argb.resize(n);
+    px->index.resize(n);
+    const bool filled = (fill & 255) != 0;
+    if (filled || written) platform::PrepareForWriting(px->index.data(), n);
+    if (filled) FillOutside(px->index.data(), realW, realH, static_cast<std::uint8_t>(fill & 255), coverW, coverH);
   } else {
-    px->argb.assign(n, fill);
+    px->argb.resize(n);
+    if (fill != 0 || written) platform::PrepareForWriting(px->argb.data(), n * sizeof(std::uint32_t));
+    if (fill != 0) FillOutside(px->argb.data(), realW, realH, fill, coverW, coverH);
   }
   pSD->lpPixels = px;
   pSD->nRealWidth = realW;
@@ -320,8 +341,10 @@ void DDRelease() {
 
 namespace {
 // A blank surface; `what` names it in the texture messages ("空" for blank ones).
+// With `pictureFollows` the caller writes all nWidth x nHeight pixels next, so
+// only a larger texture's margin is cleared.
 bool CreateBlank(DDSURFACEDATA* pSD, int nWidth, int nHeight, bool bColorKey, int nDDMemory, int nD3DMemory,
-                 const char* what) {
+                 const char* what, bool pictureFollows = false) {
   cGfxState& g = G();
   if (!g.bInit || nWidth <= 0 || nHeight <= 0) return false;
   DDReleaseSurface(pSD);
@@ -337,7 +360,8 @@ bool CreateBlank(DDSURFACEDATA* pSD, int nWidth, int nHeight, bool bColorKey, in
     pSD->szName = "OffScreen";
     pSD->nMemType = nDDMemory;
     if (nDDMemory == 0 && !TakeVideoMemory(BytesOf(nWidth, nHeight, g.surfaceFmt))) pSD->nMemType = 1;
-    AllocPixels(pSD, nWidth, nHeight, g.surfaceFmt, StoredPalColorOf(g.surfaceFmt, 0));
+    AllocPixels(pSD, nWidth, nHeight, g.surfaceFmt, StoredPalColorOf(g.surfaceFmt, 0), pictureFollows ? nWidth : 0,
+                pictureFollows ? nHeight : 0);
     return true;
   }
   pSD->szName = "OffScreen";
@@ -353,7 +377,7 @@ bool CreateBlank(DDSURFACEDATA* pSD, int nWidth, int nHeight, bool bColorKey, in
   }
   dt->bRenderTarget = dt->nMemType != DTMEMORYTYPE_SYSTEM;
   pSD->lpDT = dt;
-  AllocPixels(pSD, w, h, g.surfaceFmt, ClearValueOf(g.surfaceFmt));
+  AllocPixels(pSD, w, h, g.surfaceFmt, ClearValueOf(g.surfaceFmt), pictureFollows ? nWidth : 0, pictureFollows ? nHeight : 0);
   g.liveTextures.push_back(pSD);
   return true;
 }
@@ -438,7 +462,7 @@ int CreateFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey
   if (same) {
     bmp.width = same->nWidth;
     bmp.height = same->nHeight;
-  } else if (!ReadBmpFile(path, bmp, &why)) {
+  } else if (!ReadBmpFile(path, bmp, &why, true)) {
     if (g.bD3D)
       GfxTrace("LoadImage Err %s", szFile.c_str());
     else
@@ -447,7 +471,7 @@ int CreateFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey
     return LOADIMAGE_ERR;
   }
   if (g.bD3D) {
-    if (!CreateBlank(pSD, bmp.width, bmp.height, bColorKey, 0, nD3DMemory, szFile.c_str())) {
+    if (!CreateBlank(pSD, bmp.width, bmp.height, bColorKey, 0, nD3DMemory, szFile.c_str(), true)) {
       GfxTrace("テクスチャの作成に失敗。(%s)", szFile.c_str());
       GfxTrace("CREATESURFACE_ERR");
       return CREATESURFACE_ERR;
@@ -455,7 +479,7 @@ int CreateFromFile(DDSURFACEDATA* pSD, const std::string& szFile, bool bColorKey
     pSD->szName = "OffScreenFromFile";
     pSD->lpDT->bRenderTarget = 0;  // files live in the managed pool
   } else {
-    if (!CreateBlank(pSD, bmp.width, bmp.height, bColorKey, nDDMemory, nD3DMemory, szFile.c_str())) {
+    if (!CreateBlank(pSD, bmp.width, bmp.height, bColorKey, nDDMemory, nD3DMemory, szFile.c_str(), true)) {
       GfxTrace("CREATESURFACE_ERR");
       return CREATESURFACE_ERR;
     }

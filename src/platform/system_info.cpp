@@ -1,5 +1,7 @@
 #include "platform/system_info.h"
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -19,12 +21,19 @@ constexpr std::uint64_t kKiB = 1024;
 // The user part of the address space of a 64-bit x86 or ARM process (47 bits).
 constexpr std::uint64_t kUserAddressSpace = std::uint64_t{1} << 47;
 
+// Read in pieces up to the cap: the files are a few kilobytes, and /proc says
+// nothing of their size, so a buffer of the cap would be cleared for nothing.
 std::string ReadSmallFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::string();
-  std::string text(kMaxInfoFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  constexpr std::size_t kPiece = 16384;
+  std::string text;
+  while (in && text.size() < kMaxInfoFileBytes) {
+    const std::size_t had = text.size();
+    text.resize(std::min(had + kPiece, kMaxInfoFileBytes));
+    in.read(text.data() + had, static_cast<std::streamsize>(text.size() - had));
+    text.resize(had + static_cast<std::size_t>(in.gcount()));
+  }
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "gfx/bmp_reader.h"
+#include "gfx/gfx_state.h"
 #include "gfx/restore.h"
 #include "gfx_fixture.h"
 
@@ -195,6 +197,82 @@ TEST_F(SurfaceTest, Direct3DDeviceRestore) {
   EXPECT_TRUE(m_sink.Traced("D3DではDDRestoreは未対応"));
   DDRemoveRestoreHook(hook);
   for (DDSURFACEDATA* p : {&file, &rt, &sys}) DDReleaseSurface(p);
+}
+
+// A picture in a larger texture: its own pixels as read, the margin the
+// transparent clear value, whichever texture size rule applies.
+TEST_F(SurfaceTest, PictureInALargerTextureHasAClearMargin) {
+  cBmpLayout s;
+  s.w = 3;
+  s.h = 2;
+  s.px = [](int x, int y) { return 0x102030u + static_cast<std::uint32_t>(x * 16 + y); };
+  struct cCase {
+    bool pow2, square;
+    int realW, realH;
+  };
+  for (const cCase& c : {cCase{true, false, 4, 2}, cCase{false, true, 3, 3}, cCase{true, true, 4, 4}}) {
+    SCOPED_TRACE(testing::Message() << "pow2 " << c.pow2 << " square " << c.square);
+    cDeviceCaps caps;
+    caps.bPow2 = c.pow2;
+    caps.bSquare = c.square;
+    DDSetDeviceCaps(caps);
+    InitMode(kD3D32);
+    WriteBitmap("bmp\\Pic.bmp", s);
+    DDSURFACEDATA sd;
+    // A blank texture first, so that the picture's storage is not fresh memory.
+    ASSERT_TRUE(DDCreateSurface(&sd, 3, 2, true, 0, DTMEMORYTYPE_VIDEO_RT));
+    DDFillRect(&sd, 0, 0, 3, 2, 9);
+    DDReleaseSurface(&sd);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\Pic.bmp", false, 32, 0, 0, false, false, 0, 0), DDCSFF_OK);
+    ASSERT_EQ(sd.nRealWidth, c.realW);
+    ASSERT_EQ(sd.nRealHeight, c.realH);
+    const std::uint32_t clear = detail::ClearValue(&sd);
+    for (int y = 0; y < c.realH; ++y)
+      for (int x = 0; x < c.realW; ++x) {
+        const std::uint32_t got = sd.lpPixels->argb[static_cast<size_t>(y) * c.realW + x];
+        if (x < 3 && y < 2)
+          EXPECT_EQ(got, 0xFF000000u | s.px(x, y)) << x << "," << y;
+        else
+          EXPECT_EQ(got, clear) << x << "," << y;
+      }
+    DDReleaseSurface(&sd);
+    DDRelease();
+  }
+}
+
+// A paletted file is stored from its colour table without a 32-bit copy; the
+// surface must hold what storing the full decode gives, in every personality:
+// a short table, an index past it (black), the key colour, 4 and 8 bits.
+TEST_F(SurfaceTest, PalettedPictureMatchesItsFullDecode) {
+  for (int bpp : {4, 8}) {
+    cBmpLayout s;
+    s.w = 7;
+    s.h = 3;
+    s.bpp = bpp;
+    s.palette = {0xFF00FF, 0x123456, 0xFEDCBA};
+    s.px = [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 4 == 3 ? 9 : (x + y) % 3); };
+    for (const cMode& m : {kDD8, kDD16, kDD32, kD3D16, kD3D32}) {
+      SCOPED_TRACE(testing::Message() << m.name << ", " << bpp << " bits");
+      InitMode(m);
+      WriteBitmap("bmp\\Pic.bmp", s);
+      DDSURFACEDATA sd;
+      ASSERT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\Pic.bmp", true, m.bpp, 1, DTMEMORYTYPE_SYSTEM, false, false, 0, 0),
+                DDCSFF_OK);
+      cBitmap full;
+      ASSERT_TRUE(ReadBmpFile(m_dir / "bmp" / "Pic.bmp", full));
+      ASSERT_FALSE(full.pixels.empty());
+      DDSURFACEDATA expected;
+      detail::AllocPixels(&expected, sd.nRealWidth, sd.nRealHeight, sd.lpPixels->format);
+      detail::StoreBitmap(*expected.lpPixels, full, m.d3d);
+      if (sd.lpPixels->Indexed())
+        EXPECT_EQ(sd.lpPixels->index, expected.lpPixels->index);
+      else
+        EXPECT_EQ(sd.lpPixels->argb, expected.lpPixels->argb);
+      detail::FreePixels(&expected);
+      DDReleaseSurface(&sd);
+      DDRelease();
+    }
+  }
 }
 
 // A file that the table names twice with the same settings (the character

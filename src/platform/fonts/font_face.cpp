@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace m4::platform {
@@ -69,9 +70,7 @@ std::filesystem::path Match(const std::string& family, bool exact) {
   return out;
 }
 
-}  // namespace
-
-std::filesystem::path FindFontFile(const std::string& faceUtf8) {
+std::filesystem::path FindFontFileUncached(const std::string& faceUtf8) {
   for (const cFaceMap& m : kFaceMap)
     if (faceUtf8 == m.face) {
       auto p = Match(m.family, true);
@@ -84,6 +83,20 @@ std::filesystem::path FindFontFile(const std::string& faceUtf8) {
   }
   auto p = Match(kFallbackFamily, true);
   return p.empty() ? Match("sans-serif", false) : p;
+}
+
+}  // namespace
+
+// The installed fonts do not change while the player runs, and every screen
+// font and the system report ask for the same few faces: each face is matched once.
+std::filesystem::path FindFontFile(const std::string& faceUtf8) {
+  // Process-wide like fontconfig's own configuration, which the answers come from.
+  static std::mutex m;
+  static std::map<std::string, std::filesystem::path> found;
+  std::lock_guard lock(m);
+  auto it = found.find(faceUtf8);
+  if (it == found.end()) it = found.emplace(faceUtf8, FindFontFileUncached(faceUtf8)).first;
+  return it->second;
 }
 
 std::unique_ptr<cFontFace> cFontFace::Open(const std::filesystem::path& file, int nWidth, int nHeight) {
