@@ -118,6 +118,7 @@ cFont::~cFont() { Release(); }
 void cFont::Release() {
   if (m_hook) DDRemoveRestoreHook(m_hook);
   m_hook = 0;
+  m_workText.valid = false;
   DDReleaseSurface(&m_work);
   DDReleaseSurface(&m_lpFastFont_Half);
   DDReleaseSurface(&m_lpFastFont_FullAdd);
@@ -161,6 +162,7 @@ bool cFont::Create(const std::string& szFaceUtf8, int nWidth, int nHeight, int n
 
 bool cFont::EnsureWork() {
   if (m_work.lpPixels) return true;
+  m_workText.valid = false;
   if (!DDCreateSurface(&m_work, G().nWidth, G().nHeight, true, 1, DTMEMORYTYPE_VIDEO_RT)) {
     GfxReport("DDCreateSurface Font::Work");
     GfxSink().RequestClose();
@@ -300,6 +302,7 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
           DDBlt(pDstSD, px, py, m_nStepX, m_nStepY, c.sheet, c.sx, c.sy, flags);
         } else if (EnsureWork()) {
           // The full-width sheet is full: this character goes through the work surface.
+          m_workText.valid = false;
           DDFillRect(&m_work, 0, 0, m_nStepX, m_nStepY, 0);
           RenderChar(&m_work, 0, 0, code, true);
           DDBlt(pDstSD, px, py, m_nStepX, m_nStepY, &m_work, 0, 0, flags);
@@ -317,16 +320,29 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
   w = std::min(w, m_work.nWidth);
   h = std::min(h, m_work.nHeight);
   if (w <= 0 || h <= 0) return true;
-  DDFillRect(&m_work, 0, 0, w, h, 0);
-  int px = 0, py = 0;
-  for (std::uint16_t code : codes) {
-    if (code == '\n') {
-      px = 0;
-      py += lineH;
-      continue;
+  // The same text in the same stored colour (which follows palette changes)
+  // renders the same pixels: a counter drawn every frame is rendered once.
+  const std::uint32_t stored = StoredPalColor(&m_work, m_dwPalNum);
+  cWorkText& last = m_workText;
+  const bool same = last.valid && last.pixels == m_work.lpPixels && last.stored == stored && last.d3d == g.bD3D &&
+                    last.text == szText && !m_work.bLost && !m_work.bContentsLost;
+  if (!same) {
+    DDFillRect(&m_work, 0, 0, w, h, 0);
+    int px = 0, py = 0;
+    for (std::uint16_t code : codes) {
+      if (code == '\n') {
+        px = 0;
+        py += lineH;
+        continue;
+      }
+      if (code != ' ') RenderChar(&m_work, px, py, code, m_nStepX > 0);
+      px += m_nStepX > 0 ? m_nStepX : Advance(code);
     }
-    if (code != ' ') RenderChar(&m_work, px, py, code, m_nStepX > 0);
-    px += m_nStepX > 0 ? m_nStepX : Advance(code);
+    last.valid = true;
+    last.text.assign(szText);
+    last.stored = stored;
+    last.d3d = g.bD3D;
+    last.pixels = m_work.lpPixels;
   }
   return DDBlt(pDstSD, x, y, w, h, &m_work, 0, 0, flags);
 }
@@ -339,6 +355,7 @@ bool cFont::DrawNumbers(DDSURFACEDATA* pSD) {
 
 bool cFont::Restore() {
   if (!m_face) return false;
+  m_workText.valid = false;
   if (m_work.lpPixels && (m_work.bLost || m_work.bContentsLost)) {
     m_work.bLost = 0;
     m_work.bContentsLost = 0;

@@ -93,6 +93,16 @@ class cFont {
   std::map<std::uint16_t, int> m_advance;
   std::map<std::uint16_t, char32_t> m_unicode;
   int m_hook = 0;
+  // What the work surface's top-left holds from the last slow-path draw: text
+  // drawn again in the same colour reuses those pixels instead of rendering
+  // every glyph anew. Forgotten whenever anything else may have touched them.
+  struct cWorkText {
+    bool valid = false;
+    std::string text;
+    std::uint32_t stored = 0;
+    bool d3d = false;  // smoothing follows the personality
+    const void* pixels = nullptr;
+  } m_workText;
 };
 
 // Logs the two screen fonts' numbers as start-up does.
