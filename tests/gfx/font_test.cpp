@@ -168,35 +168,37 @@ TEST_F(FontTest, SheetsAreRebuiltAfterDeviceLoss) {
   EXPECT_TRUE(FrameIs(before));
 }
 
-// A work-surface font keeps its last text for a redraw of the same text; any
+// A work-surface font keeps its recent texts for redraws of the same text; any
 // change of text, colour, palette or device must still show a fresh rendering.
 TEST_F(FontTest, WorkSurfaceRedrawsMatchFreshRendering) {
   struct cStep {
     const char* what;
     const char* text;
     int colour;
-    bool repaintPalette;  // palette entry `colour` changes before the draw
+    int repaint;  // the palette entry that changes before the draw (-1: none)
     bool loseDevice;
   };
   const cStep steps[] = {
-      {"first draw", "FPS60(12)", 20, false, false},
-      {"same text again", "FPS60(12)", 20, false, false},
-      {"another colour", "FPS60(12)", 21, false, false},
-      {"one digit changed", "FPS60(13)", 21, false, false},
-      {"shorter text", "FPS6", 21, false, false},
-      {"earlier text back", "FPS60(13)", 21, false, false},
-      {"palette entry changed", "FPS60(13)", 21, true, false},
-      {"after a device loss", "FPS60(13)", 21, false, true},
+      {"first draw", "FPS60(12)", 20, -1, false},
+      {"same text again", "FPS60(12)", 20, -1, false},
+      {"another colour", "FPS60(12)", 21, -1, false},
+      {"one digit changed", "FPS60(13)", 21, -1, false},
+      {"another text between", "099", 21, -1, false},
+      {"shorter text", "FPS6", 21, -1, false},
+      {"earlier text back", "FPS60(13)", 21, -1, false},
+      {"text colour's entry changed", "FPS60(13)", 21, 21, false},
+      {"background entry changed", "FPS60(13)", 21, 0, false},
+      {"after a device loss", "FPS60(13)", 21, -1, true},
   };
-  for (const cMode& m : {kD3D32, kDD32}) {
+  for (const cMode& m : {kD3D32, kDD32, kDD8}) {
     InitMode(m);
     cFont kept;
     ASSERT_TRUE(kept.Create("ＭＳ ゴシック", 0, 16, 0, 0, 20, false));
     for (const cStep& s : steps) {
       SCOPED_TRACE(std::string(m.name) + ": " + s.what);
-      if (s.repaintPalette) {
-        DDPalette()[s.colour] = {1, 2, 3, DDPalette()[s.colour].flags};
-        DDSetHardwareEntries(s.colour, 1);
+      if (s.repaint >= 0) {
+        DDPalette()[s.repaint] = {1, 2, 3, DDPalette()[s.repaint].flags};
+        DDSetHardwareEntries(s.repaint, 1);
       }
       if (s.loseDevice) {
         DDForceDeviceLoss();
