@@ -1,6 +1,7 @@
 #include "gfx/blit.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -362,15 +363,23 @@ void RowAlphaByRuns(std::uint32_t* dp, const std::uint32_t* sp, const cAlphaRuns
 // look their runs up and copy them one call each.
 constexpr int kRunsFrom = 128;
 
-// Unscaled, unmirrored rows of the common cases, written as selects so the
-// compiler can vectorise them. False when the case needs the general loop.
+// Widest span a mirrored row is reversed into before the row kernels take it.
+constexpr int kReversedMost = 1024;
+
+// Unscaled rows of the common cases, written as selects so the compiler can
+// vectorise them. A row mirrored in x (a sprite facing the other way, drawn
+// from its shared texture) is first reversed into a buffer; the general loop
+// would look each pixel up on its own. False when the case needs that loop.
 bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
-  if (j.ax.flip || j.ax.len != j.dW || j.ay.len != j.dH) return false;
+  if (j.ax.len != j.dW || j.ay.len != j.dH) return false;
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const int n = x1 - x0;
-  const int sx = j.ax.lo + (x0 - j.dL);
   const bool d3d = G().bD3D;
+  const bool reversed = j.ax.flip;
+  if (reversed && (!d3d || n > kReversedMost)) return false;
+  // First source column of the span: the one under x0, or under x1 - 1 when mirrored.
+  const int sx = reversed ? j.ax.lo + j.ax.len - (x1 - j.dL) : j.ax.lo + (x0 - j.dL);
   if (d.Indexed()) {
     const bool keyed = j.transparent && j.src->bColorKey;
     const std::uint8_t key = static_cast<std::uint8_t>(j.src->dwColorKey);
@@ -400,11 +409,16 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
   }
   // Quads blend smoothed edges; software copies keep the source's alpha as it is.
   const bool blend = j.quad && s.partialAlpha;
+  std::array<std::uint32_t, kReversedMost> mirrored;  // left uninitialised: only rows copied in are read
   for (int y = y0; y < y1; ++y) {
     const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);
     const std::uint32_t* sp = s.Row32(srcY) + sx;
+    if (reversed) {
+      std::reverse_copy(sp, sp + n, mirrored.data());
+      sp = mirrored.data();
+    }
     std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
-    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && n >= kRunsFrom && s.alphaRuns.Known()) {
+    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && !reversed && n >= kRunsFrom && s.alphaRuns.Known()) {
       RowAlphaByRuns(dp, sp, s.alphaRuns, srcY, sx, n, mode == kAlphaHole, key);
       continue;
     }
