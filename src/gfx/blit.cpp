@@ -12,6 +12,10 @@
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace m4::gfx {
 using namespace detail;
 
@@ -366,6 +370,18 @@ constexpr int kRunsFrom = 128;
 // Widest span a mirrored row is reversed into before the row kernels take it.
 constexpr int kReversedMost = 1024;
 
+// out[i] = in[n - 1 - i], four pixels a step (the plain loop stays scalar).
+void ReverseRow(const std::uint32_t* in, int n, std::uint32_t* out) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4 - i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(v, 0x1B));
+  }
+#endif
+  for (; i < n; ++i) out[i] = in[n - 1 - i];
+}
+
 // Unscaled rows of the common cases, written as selects so the compiler can
 // vectorise them. A row mirrored in x (a sprite facing the other way, drawn
 // from its shared texture) is first reversed into a buffer; the general loop
@@ -414,7 +430,7 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
     const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);
     const std::uint32_t* sp = s.Row32(srcY) + sx;
     if (reversed) {
-      std::reverse_copy(sp, sp + n, mirrored.data());
+      ReverseRow(sp, n, mirrored.data());
       sp = mirrored.data();
     }
     std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
