@@ -425,6 +425,15 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
   }
   // Quads blend smoothed edges; software copies keep the source's alpha as it is.
   const bool blend = j.quad && s.partialAlpha;
+  const bool alphaTested = (mode == kAlphaSkip || mode == kAlphaHole) && !blend;
+  if (alphaTested && !reversed && !j.ay.flip && (n < kRunsFrom || !s.alphaRuns.Known())) {
+    // A small blit in one call: per row, the call and its set-up cost as much as the pixels.
+    const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y0 - j.dT, j.dH)) + sx;
+    std::uint32_t* dp = d.Row32(y0) + x0;
+    RectAlpha(dp, d.width, sp, s.width, n, y1 - y0, mode == kAlphaHole, key);
+    if (!j.quad && s.partialAlpha) d.partialAlpha = true;
+    return true;
+  }
   std::array<std::uint32_t, kReversedMost> mirrored;  // left uninitialised: only rows copied in are read
   for (int y = y0; y < y1; ++y) {
     const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);

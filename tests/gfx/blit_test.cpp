@@ -489,6 +489,31 @@ TEST(RowKernels, AlphaRowPathsAgreeWithThePlainRule) {
   }
 }
 
+// The whole-blit form gives each row what the row kernel gives, and leaves the
+// pixels between rows (the rest of a pitch) alone.
+TEST(RowKernels, AlphaRectsAgreeRowByRow) {
+  constexpr std::uint32_t kHole = 0x00ABCDEF;
+  constexpr int kRows = 3, kGap = 5;
+  std::uint32_t seed = 9;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const detail::eRowPath path : {detail::eRowPath::kSse2, detail::eRowPath::kAvx512}) {
+    for (const int n : {1, 3, 16, 17, 32, 33}) {
+      for (const bool hole : {false, true}) {
+        const int srcPitch = n + kGap + 2, dstPitch = n + kGap;
+        std::vector<std::uint32_t> src(static_cast<size_t>(srcPitch) * kRows), dst(static_cast<size_t>(dstPitch) * kRows);
+        for (auto& p : src) p = next() & (next() & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        for (auto& p : dst) p = next();
+        std::vector<std::uint32_t> want = dst;
+        for (int r = 0; r < kRows; ++r)
+          detail::RowAlphaWith(detail::eRowPath::kSse2, want.data() + r * dstPitch, src.data() + r * srcPitch, n, hole,
+                               kHole);
+        if (!detail::RectAlphaWith(path, dst.data(), dstPitch, src.data(), srcPitch, n, kRows, hole, kHole)) continue;
+        EXPECT_EQ(dst, want) << "path " << static_cast<int>(path) << ", length " << n << ", hole " << hole;
+      }
+    }
+  }
+}
+
 // The clear bits of a row: set where alpha is 0 and past the row's end, at
 // lengths around the vector width and the 64-bit word.
 TEST(RowKernels, ClearBitsFollowTheAlphaAndFillTheLastWord) {
