@@ -322,9 +322,12 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
   const std::uint32_t stored = StoredPalColor(&m_work, m_dwPalNum), clear = StoredPalColor(&m_work, 0);
   cPixels& work = *m_work.lpPixels;
   auto same = [&](const cRenderedText& r) {
-    return r.stored == stored && r.clear == clear && r.d3d == g.bD3D && r.format == work.format && r.w == w && r.h == h && r.text == szText;
+    return r.stored == stored && r.clear == clear && r.d3d == g.bD3D && r.format == work.format && r.w == w &&
+           r.h == h && r.text == szText;
   };
-  const auto hit = std::find_if(m_rendered.begin(), m_rendered.end(), same);
+  // Inside an open batch an earlier quad may still read past this box, where a
+  // rendering can spill glyph edges that a copy of the box would not bring back.
+  const auto hit = DDBatchOpenCount() > 0 ? m_rendered.end() : std::find_if(m_rendered.begin(), m_rendered.end(), same);
   if (hit != m_rendered.end()) {
     for (int row = 0; row < h; ++row) {
       if (work.Indexed())

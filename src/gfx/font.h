@@ -96,8 +96,8 @@ class cFont {
   int m_hook = 0;
   // Texts rendered through the work surface lately, as the pixels of their
   // measured box: a text drawn again in the same stored colour (which follows
-  // palette changes) is copied back instead of rendered glyph by glyph. Only
-  // that box of the work surface is ever read, so the copy is exact.
+  // palette changes) is copied back instead of rendered glyph by glyph. Outside
+  // a draw batch only that box of the work surface is ever read, so the copy is exact.
   struct cRenderedText {
     std::string text;
     std::uint32_t stored = 0;
