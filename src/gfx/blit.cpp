@@ -1,6 +1,7 @@
 #include "gfx/blit.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 #include "gfx/bmp_reader.h"
 #include "gfx/gfx_sink.h"
 #include "gfx/gfx_state.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace m4::gfx {
 using namespace detail;
@@ -377,15 +382,35 @@ void RowAlphaByRuns(std::uint32_t* dp, const std::uint32_t* sp, const cAlphaRuns
 // look their runs up and copy them one call each.
 constexpr int kRunsFrom = 128;
 
-// Unscaled, unmirrored rows of the common cases, written as selects so the
-// compiler can vectorise them. False when the case needs the general loop.
+// Widest span a mirrored row is reversed into before the row kernels take it.
+constexpr int kReversedMost = 1024;
+
+// out[i] = in[n - 1 - i], four pixels a step (the plain loop stays scalar).
+void ReverseRow(const std::uint32_t* in, int n, std::uint32_t* out) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4 - i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(v, 0x1B));
+  }
+#endif
+  for (; i < n; ++i) out[i] = in[n - 1 - i];
+}
+
+// Unscaled rows of the common cases, written as selects so the compiler can
+// vectorise them. A row mirrored in x (a sprite facing the other way, drawn
+// from its shared texture) is first reversed into a buffer; the general loop
+// would look each pixel up on its own. False when the case needs that loop.
 bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
-  if (j.ax.flip || j.ax.len != j.dW || j.ay.len != j.dH) return false;
+  if (j.ax.len != j.dW || j.ay.len != j.dH) return false;
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const int n = x1 - x0;
-  const int sx = j.ax.lo + (x0 - j.dL);
   const bool d3d = G().bD3D;
+  const bool reversed = j.ax.flip;
+  if (reversed && (!d3d || n > kReversedMost)) return false;
+  // First source column of the span: the one under x0, or under x1 - 1 when mirrored.
+  const int sx = reversed ? j.ax.lo + j.ax.len - (x1 - j.dL) : j.ax.lo + (x0 - j.dL);
   if (d.Indexed()) {
     const bool keyed = j.transparent && j.src->bColorKey;
     const std::uint8_t key = static_cast<std::uint8_t>(j.src->dwColorKey);
@@ -415,11 +440,25 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
   }
   // Quads blend smoothed edges; software copies keep the source's alpha as it is.
   const bool blend = j.quad && s.partialAlpha;
+  const bool alphaTested = (mode == kAlphaSkip || mode == kAlphaHole) && !blend;
+  if (alphaTested && !reversed && !j.ay.flip && (n < kRunsFrom || !s.alphaRuns.Known())) {
+    // A small blit in one call: per row, the call and its set-up cost as much as the pixels.
+    const std::uint32_t* sp = s.Row32(SrcIndex(j.ay, y0 - j.dT, j.dH)) + sx;
+    std::uint32_t* dp = d.Row32(y0) + x0;
+    RectAlpha(dp, d.width, sp, s.width, n, y1 - y0, mode == kAlphaHole, key);
+    if (!j.quad && s.partialAlpha) d.partialAlpha = true;
+    return true;
+  }
+  std::array<std::uint32_t, kReversedMost> mirrored;  // left uninitialised: only rows copied in are read
   for (int y = y0; y < y1; ++y) {
     const int srcY = SrcIndex(j.ay, y - j.dT, j.dH);
     const std::uint32_t* sp = s.Row32(srcY) + sx;
+    if (reversed) {
+      ReverseRow(sp, n, mirrored.data());
+      sp = mirrored.data();
+    }
     std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
-    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && n >= kRunsFrom && s.alphaRuns.Known()) {
+    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && !reversed && n >= kRunsFrom && s.alphaRuns.Known()) {
       RowAlphaByRuns(dp, sp, s.alphaRuns, srcY, sx, n, mode == kAlphaHole, key);
       continue;
     }

@@ -84,6 +84,12 @@ __attribute__((target("avx512f"))) void RowAlphaAvx512(std::uint32_t* dst, const
   }
 }
 
+__attribute__((target("avx512f"))) void RectAlphaAvx512(std::uint32_t* dst, std::ptrdiff_t dstPitch,
+                                                       const std::uint32_t* src, std::ptrdiff_t srcPitch, int n,
+                                                       int rows, bool useHole, std::uint32_t hole) {
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) RowAlphaAvx512(dst, src, n, useHole, hole);
+}
+
 bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f");
   return has;
@@ -105,6 +111,35 @@ bool RowAlphaWith(eRowPath path, std::uint32_t* dst, const std::uint32_t* src, i
 #endif
   }
   return false;
+}
+
+bool RectAlphaWith(eRowPath path, std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src,
+                   std::ptrdiff_t srcPitch, int n, int rows, bool useHole, std::uint32_t hole) {
+  switch (path) {
+    case eRowPath::kSse2:
+      for (int r = 0; r < rows; ++r) RowAlphaSse2(dst + r * dstPitch, src + r * srcPitch, n, useHole, hole);
+      return true;
+    case eRowPath::kAvx512:
+#if defined(__x86_64__)
+      if (!HasAvx512()) return false;
+      RectAlphaAvx512(dst, dstPitch, src, srcPitch, n, rows, useHole, hole);
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void RectAlpha(std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src, std::ptrdiff_t srcPitch, int n,
+               int rows, bool useHole, std::uint32_t hole) {
+#if defined(__x86_64__)
+  if (HasAvx512()) {
+    RectAlphaAvx512(dst, dstPitch, src, srcPitch, n, rows, useHole, hole);
+    return;
+  }
+#endif
+  for (int r = 0; r < rows; ++r) RowAlphaSse2(dst + r * dstPitch, src + r * srcPitch, n, useHole, hole);
 }
 
 void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {

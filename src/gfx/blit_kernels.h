@@ -16,6 +16,12 @@ void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole,
 // One particular way of RowAlpha (for tests of each); false when this processor lacks it.
 enum class eRowPath { kSse2, kAvx512 };
 bool RowAlphaWith(eRowPath path, std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole);
+// RowAlpha over `rows` rows, each pointer moving on by its pitch (in pixels)
+// per row: one call for a whole small blit (a block, a sprite cell).
+void RectAlpha(std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src, std::ptrdiff_t srcPitch, int n,
+               int rows, bool useHole, std::uint32_t hole);
+bool RectAlphaWith(eRowPath path, std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src,
+                   std::ptrdiff_t srcPitch, int n, int rows, bool useHole, std::uint32_t hole);
 
 // src over dst by src's alpha (two components per multiply).
 inline std::uint32_t BlendOver(std::uint32_t v, std::uint32_t d) {

@@ -118,6 +118,7 @@ cFont::~cFont() { Release(); }
 void cFont::Release() {
   if (m_hook) DDRemoveRestoreHook(m_hook);
   m_hook = 0;
+  ForgetRendered();
   DDReleaseSurface(&m_work);
   DDReleaseSurface(&m_lpFastFont_Half);
   DDReleaseSurface(&m_lpFastFont_FullAdd);
@@ -161,6 +162,7 @@ bool cFont::Create(const std::string& szFaceUtf8, int nWidth, int nHeight, int n
 
 bool cFont::EnsureWork() {
   if (m_work.lpPixels) return true;
+  ForgetRendered();
   if (!DDCreateSurface(&m_work, G().nWidth, G().nHeight, true, 1, DTMEMORYTYPE_VIDEO_RT)) {
     GfxReport("DDCreateSurface Font::Work");
     GfxSink().RequestClose();
@@ -317,16 +319,52 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
   w = std::min(w, m_work.nWidth);
   h = std::min(h, m_work.nHeight);
   if (w <= 0 || h <= 0) return true;
-  DDFillRect(&m_work, 0, 0, w, h, 0);
-  int px = 0, py = 0;
-  for (std::uint16_t code : codes) {
-    if (code == '\n') {
-      px = 0;
-      py += lineH;
-      continue;
+  const std::uint32_t stored = StoredPalColor(&m_work, m_dwPalNum), clear = StoredPalColor(&m_work, 0);
+  cPixels& work = *m_work.lpPixels;
+  auto same = [&](const cRenderedText& r) {
+    return r.stored == stored && r.clear == clear && r.d3d == g.bD3D && r.format == work.format && r.w == w &&
+           r.h == h && r.text == szText;
+  };
+  // Inside an open batch an earlier quad may still read past this box, where a
+  // rendering can spill glyph edges that a copy of the box would not bring back.
+  const auto hit = DDBatchOpenCount() > 0 ? m_rendered.end() : std::find_if(m_rendered.begin(), m_rendered.end(), same);
+  if (hit != m_rendered.end()) {
+    for (int row = 0; row < h; ++row) {
+      if (work.Indexed())
+        std::copy_n(hit->index.data() + static_cast<size_t>(row) * w, w, work.Row8(row));
+      else
+        std::copy_n(hit->argb.data() + static_cast<size_t>(row) * w, w, work.Row32(row));
     }
-    if (code != ' ') RenderChar(&m_work, px, py, code, m_nStepX > 0);
-    px += m_nStepX > 0 ? m_nStepX : Advance(code);
+    if (hit->partialAlpha) work.partialAlpha = true;
+  } else {
+    const bool partialBefore = work.partialAlpha;
+    work.partialAlpha = false;
+    DDFillRect(&m_work, 0, 0, w, h, 0);
+    int px = 0, py = 0;
+    for (std::uint16_t code : codes) {
+      if (code == '\n') {
+        px = 0;
+        py += lineH;
+        continue;
+      }
+      if (code != ' ') RenderChar(&m_work, px, py, code, m_nStepX > 0);
+      px += m_nStepX > 0 ? m_nStepX : Advance(code);
+    }
+    cRenderedText r{std::string(szText), stored, clear, g.bD3D, work.format, w, h, work.partialAlpha, {}, {}};
+    work.partialAlpha = partialBefore || r.partialAlpha;
+    const cPixels& rendered = work;
+    for (int row = 0; row < h; ++row) {
+      if (rendered.Indexed())
+        r.index.insert(r.index.end(), rendered.Row8(row), rendered.Row8(row) + w);
+      else
+        r.argb.insert(r.argb.end(), rendered.Row32(row), rendered.Row32(row) + w);
+    }
+    if (m_rendered.size() < kRenderedTexts) {
+      m_rendered.push_back(std::move(r));
+    } else {
+      m_rendered[m_nextRendered] = std::move(r);
+      m_nextRendered = (m_nextRendered + 1) % kRenderedTexts;
+    }
   }
   return DDBlt(pDstSD, x, y, w, h, &m_work, 0, 0, flags);
 }
@@ -339,6 +377,7 @@ bool cFont::DrawNumbers(DDSURFACEDATA* pSD) {
 
 bool cFont::Restore() {
   if (!m_face) return false;
+  ForgetRendered();
   if (m_work.lpPixels && (m_work.bLost || m_work.bContentsLost)) {
     m_work.bLost = 0;
     m_work.bContentsLost = 0;

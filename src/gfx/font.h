@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gfx/surface.h"
 
@@ -93,6 +94,28 @@ class cFont {
   std::map<std::uint16_t, int> m_advance;
   std::map<std::uint16_t, char32_t> m_unicode;
   int m_hook = 0;
+  // Texts rendered through the work surface lately, as the pixels of their
+  // measured box: a text drawn again in the same stored colour (which follows
+  // palette changes) is copied back instead of rendered glyph by glyph. Outside
+  // a draw batch only that box of the work surface is ever read, so the copy is exact.
+  struct cRenderedText {
+    std::string text;
+    std::uint32_t stored = 0;
+    std::uint32_t clear = 0;  // the box's background (palette number 0)
+    bool d3d = false;  // smoothing follows the personality
+    ePixFmt format = ePixFmt::kXrgb8888;
+    int w = 0, h = 0;
+    bool partialAlpha = false;  // the rendering smoothed some edge
+    std::vector<std::uint32_t> argb;
+    std::vector<std::uint8_t> index;
+  };
+  static constexpr std::size_t kRenderedTexts = 4;  // the frame rate, a timer, a caption, one spare
+  std::vector<cRenderedText> m_rendered;
+  std::size_t m_nextRendered = 0;
+  void ForgetRendered() {
+    m_rendered.clear();
+    m_nextRendered = 0;
+  }
 };
 
 // Logs the two screen fonts' numbers as start-up does.

@@ -91,6 +91,53 @@ TEST_F(BlitTest, MirroredCells) {
   }
 }
 
+// A mirrored cell cut by the screen's left or right edge shows the same
+// columns it shows uncut, holes (skipped or filled) included: drawn from the
+// mirrored sheet (cut before it is mirrored) or with a negative source width
+// (cut after).
+TEST_F(BlitTest, MirroredCellsCutByTheEdges) {
+  DDSURFACEINFO infos[2];
+  infos[0].szFile = infos[1].szFile = "bmp\\Character1.bmp";
+  infos[0].bColorKey = infos[1].bColorKey = 1;
+  infos[1].bMirrorX = 1;
+  infos[1].nCellW = 32;
+  DDSURFACEDATA table[2];
+  InitMode(kD3D32, table, infos, 2);
+  Sheet("bmp\\Character1.bmp", 96, 8, [](int x, int y) { return (x + 2 * y) % 5 == 0; });
+  const int idx[] = {0, 1};
+  ASSERT_TRUE(DDLoadSurfaces(table, idx, 2));
+  ASSERT_NE(table[1].lpMirrorSrc, nullptr);
+  struct cCut {
+    int x;         // where the cell is drawn
+    int from, to;  // its columns that stay on the screen
+  };
+  const cCut cuts[] = {{-10, 10, 32}, {-31, 31, 32}, {620, 0, 20}, {639, 0, 1}};
+  for (const bool stretch : {false, true}) {
+    for (const std::uint32_t flags : {0u, DDBLT_KEYSRC}) {
+      auto draw = [&](int x) {
+        DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+        if (stretch)
+          DDBltStretch(DDBackBuffer(), x, 0, 32, 8, &table[0], 64, 0, -32, 8, flags);
+        else
+          DDBlt(DDBackBuffer(), x, 0, 32, 8, &table[1], 32, 0, flags);
+        return FramePixels();
+      };
+      const auto whole = draw(100);
+      for (const cCut& c : cuts) {
+        SCOPED_TRACE(::testing::Message() << (stretch ? "negative width" : "mirrored sheet") << ", flags " << flags
+                                          << ", x " << c.x);
+        auto want = Filled(kD3D32, 1);
+        for (int y = 0; y < 8; ++y)
+          for (int i = c.from; i < c.to; ++i) Set(want, c.x + i, y, whole[static_cast<size_t>(y) * 640 + 100 + i]);
+        draw(c.x);
+        EXPECT_TRUE(FrameIs(want));
+      }
+    }
+  }
+  DDReleaseSurfaces(table, 2);
+  DDRelease();
+}
+
 // Transparent pixels of a keyed source: skipped by a transparent blit; an opaque
 // blit leaves the transparent colour, not the old destination.
 TEST_F(BlitTest, OpaqueBlitOfKeyedSourceLeavesTheKeyColour) {
@@ -436,6 +483,31 @@ TEST(RowKernels, AlphaRowPathsAgreeWithThePlainRule) {
           if (src[static_cast<size_t>(i)] >> 24) want[static_cast<size_t>(i)] = src[static_cast<size_t>(i)];
           else if (hole) want[static_cast<size_t>(i)] = kHole;
         if (!detail::RowAlphaWith(path, dst.data(), src.data(), n, hole, kHole)) continue;  // not on this processor
+        EXPECT_EQ(dst, want) << "path " << static_cast<int>(path) << ", length " << n << ", hole " << hole;
+      }
+    }
+  }
+}
+
+// The whole-blit form gives each row what the row kernel gives, and leaves the
+// pixels between rows (the rest of a pitch) alone.
+TEST(RowKernels, AlphaRectsAgreeRowByRow) {
+  constexpr std::uint32_t kHole = 0x00ABCDEF;
+  constexpr int kRows = 3, kGap = 5;
+  std::uint32_t seed = 9;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const detail::eRowPath path : {detail::eRowPath::kSse2, detail::eRowPath::kAvx512}) {
+    for (const int n : {1, 3, 16, 17, 32, 33}) {
+      for (const bool hole : {false, true}) {
+        const int srcPitch = n + kGap + 2, dstPitch = n + kGap;
+        std::vector<std::uint32_t> src(static_cast<size_t>(srcPitch) * kRows), dst(static_cast<size_t>(dstPitch) * kRows);
+        for (auto& p : src) p = next() & (next() & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        for (auto& p : dst) p = next();
+        std::vector<std::uint32_t> want = dst;
+        for (int r = 0; r < kRows; ++r)
+          detail::RowAlphaWith(detail::eRowPath::kSse2, want.data() + r * dstPitch, src.data() + r * srcPitch, n, hole,
+                               kHole);
+        if (!detail::RectAlphaWith(path, dst.data(), dstPitch, src.data(), srcPitch, n, kRows, hole, kHole)) continue;
         EXPECT_EQ(dst, want) << "path " << static_cast<int>(path) << ", length " << n << ", hole " << hole;
       }
     }

@@ -168,6 +168,58 @@ TEST_F(FontTest, SheetsAreRebuiltAfterDeviceLoss) {
   EXPECT_TRUE(FrameIs(before));
 }
 
+// A work-surface font keeps its recent texts for redraws of the same text; any
+// change of text, colour, palette or device must still show a fresh rendering.
+TEST_F(FontTest, WorkSurfaceRedrawsMatchFreshRendering) {
+  struct cStep {
+    const char* what;
+    const char* text;
+    int colour;
+    int repaint;  // the palette entry that changes before the draw (-1: none)
+    bool loseDevice;
+  };
+  const cStep steps[] = {
+      {"first draw", "FPS60(12)", 20, -1, false},
+      {"same text again", "FPS60(12)", 20, -1, false},
+      {"another colour", "FPS60(12)", 21, -1, false},
+      {"one digit changed", "FPS60(13)", 21, -1, false},
+      {"another text between", "099", 21, -1, false},
+      {"shorter text", "FPS6", 21, -1, false},
+      {"earlier text back", "FPS60(13)", 21, -1, false},
+      {"text colour's entry changed", "FPS60(13)", 21, 21, false},
+      {"background entry changed", "FPS60(13)", 21, 0, false},
+      {"after a device loss", "FPS60(13)", 21, -1, true},
+  };
+  for (const cMode& m : {kD3D32, kDD32, kDD8}) {
+    InitMode(m);
+    cFont kept;
+    ASSERT_TRUE(kept.Create("ＭＳ ゴシック", 0, 16, 0, 0, 20, false));
+    for (const cStep& s : steps) {
+      SCOPED_TRACE(std::string(m.name) + ": " + s.what);
+      if (s.repaint >= 0) {
+        DDPalette()[s.repaint] = {1, 2, 3, DDPalette()[s.repaint].flags};
+        DDSetHardwareEntries(s.repaint, 1);
+      }
+      if (s.loseDevice) {
+        DDForceDeviceLoss();
+        ASSERT_TRUE(DDRestoreSurface());
+      }
+      cFont fresh;
+      ASSERT_TRUE(fresh.Create("ＭＳ ゴシック", 0, 16, 0, 0, static_cast<std::uint32_t>(s.colour), false));
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+      fresh.Draw(DDBackBuffer(), 30, 40, s.text);
+      const auto expected = FramePixels();
+      ASSERT_GT(Colours(30, 40, 80, 16).size(), 1u) << "the text shows";
+      kept.SetColor(static_cast<std::uint32_t>(s.colour));
+      DDFillRect(DDBackBuffer(), 0, 0, 640, 480, 1);
+      kept.Draw(DDBackBuffer(), 30, 40, s.text);
+      EXPECT_TRUE(FrameIs(expected));
+    }
+    kept.Release();
+    DDRelease();
+  }
+}
+
 // Bitmap text: byte b is cell (b % 16, b / 16), half-width katakana from rows the
 // sheet keeps lower; "\n" and the screen edge start new lines.
 TEST_F(FontTest, BitmapTextRows) {
