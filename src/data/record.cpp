@@ -338,9 +338,18 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
   const cRecordType& type = ops.type();
   if (!file.CheckCount(n, MinElementBytes(resize) + MinImageBytes(type, file.Version()))) return;
   const auto count = static_cast<size_t>(n);
-  if (resize != eResize::Keep && ops.size(vec)) ops.resize(vec, 0);
-  ops.resize(vec, count);
-  auto element = [&](size_t i) -> cDataRecord& { return ops.at(vec, i); };
+  // Elements the list keeps are read in place; the others are appended one
+  // by one, each just before it is read. A list cut short by a failed read
+  // is brought to its count with default elements, as if it had been resized first.
+  size_t kept = 0;
+  if (resize == eResize::Keep) {
+    kept = std::min(ops.size(vec), count);
+    ops.resize(vec, kept);
+  } else {
+    ops.resize(vec, 0);
+  }
+  ops.reserve(vec, count);
+  auto element = [&](size_t i) -> cDataRecord& { return i < kept ? ops.at(vec, i) : ops.append(vec); };
   const bool current = file.Version() == DATA_VERSION;
   size_t i = 0;
   if (current && type.currentFlat && !ops.ownLoad) {
@@ -375,6 +384,7 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
     }
     LoadElement(file, element(i), type, ops.ownLoad);
   }
+  if (ops.size(vec) < count) ops.resize(vec, count);
 }
 
 void SaveRecordList(cDataFile& file, const void* vec, const cListOps& ops, eResize resize) {
