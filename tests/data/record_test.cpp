@@ -267,8 +267,8 @@ TEST(CompositeLists, KeepReadsOverTheElementsItHasAndAppendsDefaultsForTheRest) 
   EXPECT_EQ(h.keep[2].s, "third");
   EXPECT_EQ(h.keep[3].s, "");
 
-  // A list cut short by the end of the file still holds its count.
-  std::string cut = cBytes().I32(904).I32(0).I32(0).I32(3).I32(0).I32(1).Str("a").I32(0);
+  // A list whose second element fails still holds its count.
+  std::string cut = cBytes().I32(904).I32(0).I32(0).I32(3).I32(0).I32(1).Str("a").I32(0).I32(5).I32(0).I32(0);
   cHolder c;
   auto f = OpenDataBytesForRead(cut, "cut");
   ASSERT_TRUE(f);
