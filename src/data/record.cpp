@@ -20,13 +20,21 @@ void cRecordType::Index() {
   currentRuns.clear();
   currentStringOffsets.clear();
   currentSections.clear();
+  currentSteps.clear();
   currentNumeric = currentStrings = 0;
   currentNumericBytes = 0;
   for (const cFieldDesc& f : fields) {
     const bool current = f.InVersion(DATA_VERSION);
     if (f.IsSection()) {
       sections.push_back(&f);
-      if (current) currentSections.push_back(&f);
+      if (!current) continue;
+      currentSections.push_back(&f);
+      const auto offset = static_cast<uint32_t>(f.offset), bytes = static_cast<uint32_t>(f.Bytes());
+      if (f.kind <= eFieldKind::Real && !currentSteps.empty() && currentSteps.back().bytes &&
+          currentSteps.back().offset + currentSteps.back().bytes == offset)
+        currentSteps.back().bytes += bytes;
+      else
+        currentSteps.push_back({&f, offset, f.kind <= eFieldKind::Real ? bytes : 0u});
     } else if (f.kind == eFieldKind::String) {
       strings.push_back(&f);
       currentStrings += current;
@@ -201,6 +209,15 @@ inline void CopyRun(char* dst, const char* src, size_t n) {
   else if (n == 1) *dst = *src;
 }
 
+bool LoadCurrentImage(cDataFile& file, cDataRecord& rec, const cRecordType& t);
+
+// A record whose type is known: a type without a Load of its own is read by
+// its plan when the image has the current shape, without a virtual call.
+inline void LoadElement(cDataFile& file, cDataRecord& r, const cRecordType& type, bool ownLoad) {
+  if (ownLoad) r.Load(file);
+  else if (file.Version() != DATA_VERSION || !LoadCurrentImage(file, r, type)) r.cDataRecord::Load(file);
+}
+
 void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
   void* p = rec.At(f);
   switch (f.kind) {
@@ -224,7 +241,8 @@ void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
       break;
     }
     case eFieldKind::Embedded:
-      for (int32_t i = 0; i < f.count && file.Ok(); ++i) f.embed->at(p, static_cast<size_t>(i)).Load(file);
+      for (int32_t i = 0; i < f.count && file.Ok(); ++i)
+        LoadElement(file, f.embed->at(p, static_cast<size_t>(i)), f.embed->type(), f.embed->ownLoad);
       break;
     case eFieldKind::Optional: {
       int32_t present = 0;
@@ -234,13 +252,44 @@ void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
         return;
       }
       f.embed->emplace(p);
-      f.embed->at(p, 0).Load(file);
+      LoadElement(file, f.embed->at(p, 0), f.embed->type(), f.embed->ownLoad);
       break;
     }
     default:
       if (f.afterImage) file.Read(p, f.Bytes());
       break;
   }
+}
+
+// The image at DATA_VERSION by the type's plan: one bounds check and copy for
+// the numbers, then the strings and the section steps. False, with nothing
+// read, when the image does not declare exactly the current fields (the
+// general path then reads it).
+bool LoadCurrentImage(cDataFile& file, cDataRecord& rec, const cRecordType& t) {
+  const size_t head = 4 + t.currentNumericBytes + 4;
+  const char* p = file.Peek(head);
+  if (!p) return false;
+  int32_t numbers, strings;
+  std::memcpy(&numbers, p, 4);
+  std::memcpy(&strings, p + head - 4, 4);
+  if (numbers != t.currentNumeric || strings != t.currentStrings) return false;
+  char* const self = reinterpret_cast<char*>(&rec);
+  p += 4;
+  for (const cRecordType::cRun& run : t.currentRuns) {
+    CopyRun(self + run.offset, p, run.bytes);
+    p += run.bytes;
+  }
+  file.Skip(head);
+  const bool stripCR = file.StripCR();
+  for (size_t offset : t.currentStringOffsets)
+    if (!file.ReadString(*reinterpret_cast<std::string*>(self + offset), stripCR)) return true;
+  for (const cRecordType::cStep& step : t.currentSteps) {
+    if (!file.Ok()) return true;
+    if (step.bytes) file.Read(self + step.offset, step.bytes);
+    else LoadSection(file, rec, *step.field);
+  }
+  if (file.Ok() && file.Upgrades() && t.upgrade) t.upgrade(rec, file);
+  return true;
 }
 
 void SaveSection(cDataFile& file, const cDataRecord& rec, const cFieldDesc& f) {
@@ -288,24 +337,36 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
   }
   const cRecordType& type = ops.type();
   if (!file.CheckCount(n, MinElementBytes(resize) + MinImageBytes(type, file.Version()))) return;
-  if (resize != eResize::Keep) ops.resize(vec, 0);
-  ops.resize(vec, static_cast<size_t>(n));
-  int32_t i = 0;
-  if (file.Version() == DATA_VERSION && type.currentFlat && !ops.ownLoad) {
+  const auto count = static_cast<size_t>(n);
+  // Elements the list keeps are read in place; the others are appended one
+  // by one, each just before it is read. A list cut short by a failed read
+  // is brought to its count with default elements, as if it had been resized first.
+  size_t kept = 0;
+  if (resize == eResize::Keep) {
+    kept = std::min(ops.size(vec), count);
+    ops.resize(vec, kept);
+  } else {
+    ops.resize(vec, 0);
+  }
+  ops.reserve(vec, count);
+  auto element = [&](size_t i) -> cDataRecord& { return i < kept ? ops.at(vec, i) : ops.append(vec); };
+  const bool current = file.Version() == DATA_VERSION;
+  size_t i = 0;
+  if (current && type.currentFlat && !ops.ownLoad) {
     // Elements that are numbers only (frames, conditions): each image that
     // declares exactly the current fields is copied here, without the calls
     // of a record load; any other image takes the general path below.
     const size_t tag = resize == eResize::RefillTagged ? 4 : 0;
     const size_t bytes = type.currentNumericBytes;
     const bool upgrade = file.Upgrades() && type.upgrade;
-    for (; i < n; ++i) {
+    for (; i < count; ++i) {
       const char* p = file.Peek(tag + 4 + bytes + 4);
       if (!p) break;
       int32_t numbers, strings;
       std::memcpy(&numbers, p + tag, 4);
       std::memcpy(&strings, p + tag + 4 + bytes, 4);
       if (numbers != type.currentNumeric || strings != 0) break;
-      cDataRecord& r = ops.at(vec, static_cast<size_t>(i));
+      cDataRecord& r = element(i);
       char* self = reinterpret_cast<char*>(&r);
       p += tag + 4;
       for (const cRecordType::cRun& run : type.currentRuns) {
@@ -316,16 +377,14 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
       if (upgrade) type.upgrade(r, file);
     }
   }
-  for (; i < n && file.Ok(); ++i) {
+  for (; i < count && file.Ok(); ++i) {
     if (resize == eResize::RefillTagged) {
       int32_t tag;
       file.ReadI32(tag);
     }
-    cDataRecord& r = ops.at(vec, static_cast<size_t>(i));
-    // The element type is known here: only a type with a Load of its own needs the virtual call.
-    if (ops.ownLoad) r.Load(file);
-    else r.cDataRecord::Load(file);
+    LoadElement(file, element(i), type, ops.ownLoad);
   }
+  if (ops.size(vec) < count) ops.resize(vec, count);
 }
 
 void SaveRecordList(cDataFile& file, const void* vec, const cListOps& ops, eResize resize) {
@@ -342,6 +401,7 @@ void cDataRecord::Load(cDataFile& file) {
   RegisterFields(version);
   const cRecordType& t = Type();
   const bool current = version == DATA_VERSION;
+  if (current && LoadCurrentImage(file, *this, t)) return;
   // Each table's count, checked against what the version registered, then
   // its first `count` registered entries. A count above the registered one is
   // read with the arrays that allow it counted one entry per element.

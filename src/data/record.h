@@ -65,6 +65,10 @@ struct cListOps {
   const cRecordType& (*type)();
   // The element type has a Load of its own (then every element goes through it).
   bool ownLoad = false;
+  void (*reserve)(void* vec, size_t n) = nullptr;
+  // Appends a default element (within the reserved capacity) and returns it,
+  // so that each element is built just before it is read, while it is in cache.
+  cDataRecord& (*append)(void* vec) = nullptr;
 };
 
 // Type-erased access to records held in place: a fixed array of records, or
@@ -74,6 +78,8 @@ struct cEmbedOps {
   bool (*has)(const void* member);
   void (*emplace)(void* member);
   void (*reset)(void* member);
+  const cRecordType& (*type)();
+  bool ownLoad = false;  // as cListOps::ownLoad
 };
 
 // Type-erased access to a std::vector of numbers.
@@ -139,6 +145,13 @@ struct cRecordType {
   size_t currentNumericBytes = 0;
   std::vector<size_t> currentStringOffsets;
   std::vector<const cFieldDesc*> currentSections;
+  // The sections at DATA_VERSION as load steps: numbers written after the
+  // image that lie next to each other in memory are one step.
+  struct cStep {
+    const cFieldDesc* field;
+    uint32_t offset, bytes;  // of an after-image run
+  };
+  std::vector<cStep> currentSteps;
   size_t currentMinImage = 0;
   // Numbers only at DATA_VERSION: no strings, no sections.
   bool currentFlat = false;
@@ -261,12 +274,17 @@ const T& Prototype() {
 }
 
 template <class T>
+inline constexpr bool tOwnLoad = !std::is_same_v<decltype(&T::Load), void (cDataRecord::*)(cDataFile&)>;
+
+template <class T>
 const cListOps kListOps = {
     [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
     [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n, Prototype<T>()); },
     [](void* v, size_t i) -> cDataRecord& { return (*static_cast<std::vector<T>*>(v))[i]; },
     &T::StaticType,
-    !std::is_same_v<decltype(&T::Load), void (cDataRecord::*)(cDataFile&)>,
+    tOwnLoad<T>,
+    [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->reserve(n); },
+    [](void* v) -> cDataRecord& { return static_cast<std::vector<T>*>(v)->emplace_back(Prototype<T>()); },
 };
 template <class T>
 const cEmbedOps kArrayEmbedOps = {
@@ -274,6 +292,8 @@ const cEmbedOps kArrayEmbedOps = {
     [](const void*) { return true; },
     [](void*) {},
     [](void*) {},
+    &T::StaticType,
+    tOwnLoad<T>,
 };
 template <class T>
 const cEmbedOps kOptionalEmbedOps = {
@@ -281,6 +301,8 @@ const cEmbedOps kOptionalEmbedOps = {
     [](const void* m) { return static_cast<const std::optional<T>*>(m)->has_value(); },
     [](void* m) { static_cast<std::optional<T>*>(m)->emplace(Prototype<T>()); },
     [](void* m) { static_cast<std::optional<T>*>(m)->reset(); },
+    &T::StaticType,
+    tOwnLoad<T>,
 };
 template <class T>
 struct tOptional : std::false_type {};

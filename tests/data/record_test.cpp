@@ -252,6 +252,71 @@ TEST(CompositeLists, EachResizeVariantReadsAndWritesItsOwnWay) {
   EXPECT_EQ(test::SaveImage(again), test::SaveImage(h));
 }
 
+TEST(CompositeLists, KeepReadsOverTheElementsItHasAndAppendsDefaultsForTheRest) {
+  // Images that declare no string: kept elements keep theirs, new ones get the default.
+  cBytes bare;
+  bare.I32(0).I32(0);
+  std::string grow = cBytes().I32(904).I32(0).I32(0).I32(0)
+                         .I32(4).Append(bare).Append(bare).Append(bare).Append(bare)
+                         .I32(0).I32(0).I32(0);
+  cHolder h;
+  h.keep[0].s = "first";
+  ASSERT_TRUE(test::LoadImage(h, grow));
+  ASSERT_EQ(h.keep.size(), 4u);
+  EXPECT_EQ(h.keep[0].s, "first");
+  EXPECT_EQ(h.keep[2].s, "third");
+  EXPECT_EQ(h.keep[3].s, "");
+
+  // A list whose second element fails still holds its count.
+  std::string cut = cBytes().I32(904).I32(0).I32(0).I32(3).I32(0).I32(1).Str("a").I32(0).I32(5).I32(0).I32(0);
+  cHolder c;
+  auto f = OpenDataBytesForRead(cut, "cut");
+  ASSERT_TRUE(f);
+  c.Load(*f);
+  EXPECT_FALSE(f->Ok());
+  ASSERT_EQ(c.refill.size(), 3u);
+  EXPECT_EQ(c.refill[0].s, "a");
+}
+
+// Numbers written after the image, next to each other in memory, around a
+// list: they are read as runs between the sections.
+class cPlaced : public tRecord<cPlaced> {
+ public:
+  cPlaced() { InitRecord(); }
+  static const cRecordType& StaticType() {
+    static const cRecordType t = MakeType<cPlaced>("Placed",
+        {Num("kind", M4_AT(cPlaced, kind)), Str("name", M4_AT(cPlaced, name)), After("x", M4_AT(cPlaced, x)),
+         After("y", M4_AT(cPlaced, y)), After("held", M4_AT(cPlaced, held), -1),
+         Section("items", M4_AT(cPlaced, items), 0, eResize::Refill), After("end", M4_AT(cPlaced, end), 5)});
+    return t;
+  }
+  uint8_t kind = 0;
+  std::string name;
+  int16_t x = 0, y = 0;
+  int32_t held = 0;
+  std::vector<cOneString> items;
+  int32_t end = 0;
+};
+
+TEST(CompositeLists, NumbersAfterTheImageLandInTheirMembersAroundTheSections) {
+  std::string file = cBytes().I32(904).I32(1).U8(3).I32(1).Str("n").I16(-2).I16(7).I32(9)
+                         .I32(1).I32(0).I32(1).Str("i").I32(123);
+  cPlaced p;
+  ASSERT_TRUE(test::LoadImage(p, file));
+  EXPECT_EQ(p.kind, 3);
+  EXPECT_EQ(p.name, "n");
+  EXPECT_EQ(p.x, -2);
+  EXPECT_EQ(p.y, 7);
+  EXPECT_EQ(p.held, 9);
+  ASSERT_EQ(p.items.size(), 1u);
+  EXPECT_EQ(p.items[0].s, "i");
+  EXPECT_EQ(p.end, 123);
+  EXPECT_EQ(test::SaveImage(p), file);
+  // Cut inside the run: the file fails.
+  cPlaced q;
+  EXPECT_FALSE(test::LoadImage(q, file.substr(0, 22)));
+}
+
 TEST(CompositeLists, HugeCountsFailAtOnce) {
   std::string file = cBytes().I32(904).I32(0).I32(0).I32(2000000000);
   file.resize(100, '\0');
