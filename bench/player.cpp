@@ -122,14 +122,16 @@ double ProcessMs(std::vector<std::string> args, double& cpu) {
   return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-// Start-up of a new process to the end of its first frame (and its exit).
-void ProcessStartup(benchmark::State& state, const std::vector<std::string>& args) {
+// The best start-up of the iterations; `run` returns wall milliseconds (-1 when
+// it failed) and sets the processor milliseconds.
+template <class Run>
+void BestStartup(benchmark::State& state, Run run, const char* failure) {
   double best = 1e300, bestCpu = 1e300;
   for (auto _ : state) {
     double cpu = 0;
-    const double ms = ProcessMs(args, cpu);
+    const double ms = run(cpu);
     if (ms < 0) {
-      state.SkipWithError("the player binary did not run");
+      state.SkipWithError(failure);
       return;
     }
     best = std::min(best, ms);
@@ -137,6 +139,11 @@ void ProcessStartup(benchmark::State& state, const std::vector<std::string>& arg
   }
   state.counters["startup_ms"] = best;
   state.counters["cpu_startup_ms"] = bestCpu;
+}
+
+// Start-up of a new process to the end of its first frame (and its exit).
+void ProcessStartup(benchmark::State& state, const std::vector<std::string>& args) {
+  BestStartup(state, [&](double& cpu) { return ProcessMs(args, cpu); }, "the player binary did not run");
 }
 
 void BM_StageStartupProcess(benchmark::State& state) { ProcessStartup(state, StageArgs(1, false)); }
@@ -148,19 +155,9 @@ void BM_SampleStage(benchmark::State& state) { SampleStage(state, false); }
 void BM_SampleStageTraced(benchmark::State& state) { SampleStage(state, true); }
 
 void BM_TitleStartup(benchmark::State& state) {
-  double best = 1e300, bestCpu = 1e300;
-  for (auto _ : state) {
-    double cpu = 0;
-    const double ms = RunMs({"--headless", "--frames", "1", M4_SAMPLE_DIR}, &cpu);
-    if (ms < 0) {
-      state.SkipWithError("the sample's title did not start");
-      return;
-    }
-    best = std::min(best, ms);
-    bestCpu = std::min(bestCpu, cpu);
-  }
-  state.counters["startup_ms"] = best;
-  state.counters["cpu_startup_ms"] = bestCpu;
+  BestStartup(
+      state, [](double& cpu) { return RunMs({"--headless", "--frames", "1", M4_SAMPLE_DIR}, &cpu); },
+      "the sample's title did not start");
 }
 
 }  // namespace
