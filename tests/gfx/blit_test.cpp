@@ -50,14 +50,19 @@ TEST_F(BlitTest, NegativeXClipsTheLeftOfTheCell) {
   }
 }
 
-// Mirrored copies by cells: a whole cell reads flipped in place under both
-// personalities; Direct3D flips spans inside cells of the shared texture.
-TEST_F(BlitTest, MirroredCells) {
-  DDSURFACEINFO infos[2];
+// The character sheet keyed, and its copy mirrored by cells 32 dots wide.
+void MirroredSheetInfos(DDSURFACEINFO (&infos)[2]) {
   infos[0].szFile = infos[1].szFile = "bmp\\Character1.bmp";
   infos[0].bColorKey = infos[1].bColorKey = 1;
   infos[1].bMirrorX = 1;
   infos[1].nCellW = 32;
+}
+
+// Mirrored copies by cells: a whole cell reads flipped in place under both
+// personalities; Direct3D flips spans inside cells of the shared texture.
+TEST_F(BlitTest, MirroredCells) {
+  DDSURFACEINFO infos[2];
+  MirroredSheetInfos(infos);
   struct cCase {
     int sx, w;
     bool d3dOnly;
@@ -97,10 +102,7 @@ TEST_F(BlitTest, MirroredCells) {
 // (cut after).
 TEST_F(BlitTest, MirroredCellsCutByTheEdges) {
   DDSURFACEINFO infos[2];
-  infos[0].szFile = infos[1].szFile = "bmp\\Character1.bmp";
-  infos[0].bColorKey = infos[1].bColorKey = 1;
-  infos[1].bMirrorX = 1;
-  infos[1].nCellW = 32;
+  MirroredSheetInfos(infos);
   DDSURFACEDATA table[2];
   InitMode(kD3D32, table, infos, 2);
   Sheet("bmp\\Character1.bmp", 96, 8, [](int x, int y) { return (x + 2 * y) % 5 == 0; });
