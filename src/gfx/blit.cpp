@@ -458,7 +458,7 @@ bool RunStraight(const cJob& j, int x0, int x1, int y0, int y1) {
       sp = mirrored.data();
     }
     std::uint32_t* dp = d.Row32(y) + x0;  // forgets the source's runs when it is the destination too
-    if ((mode == kAlphaSkip || mode == kAlphaHole) && !blend && !reversed && n >= kRunsFrom && s.alphaRuns.Known()) {
+    if (alphaTested && !reversed && n >= kRunsFrom && s.alphaRuns.Known()) {
       RowAlphaByRuns(dp, sp, s.alphaRuns, srcY, sx, n, mode == kAlphaHole, key);
       continue;
     }

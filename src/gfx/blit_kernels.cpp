@@ -133,13 +133,8 @@ bool RectAlphaWith(eRowPath path, std::uint32_t* dst, std::ptrdiff_t dstPitch, c
 
 void RectAlpha(std::uint32_t* dst, std::ptrdiff_t dstPitch, const std::uint32_t* src, std::ptrdiff_t srcPitch, int n,
                int rows, bool useHole, std::uint32_t hole) {
-#if defined(__x86_64__)
-  if (HasAvx512()) {
-    RectAlphaAvx512(dst, dstPitch, src, srcPitch, n, rows, useHole, hole);
-    return;
-  }
-#endif
-  for (int r = 0; r < rows; ++r) RowAlphaSse2(dst + r * dstPitch, src + r * srcPitch, n, useHole, hole);
+  if (!RectAlphaWith(eRowPath::kAvx512, dst, dstPitch, src, srcPitch, n, rows, useHole, hole))
+    RectAlphaWith(eRowPath::kSse2, dst, dstPitch, src, srcPitch, n, rows, useHole, hole);
 }
 
 void RowAlpha(std::uint32_t* dst, const std::uint32_t* src, int n, bool useHole, std::uint32_t hole) {

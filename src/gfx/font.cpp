@@ -320,23 +320,14 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
   h = std::min(h, m_work.nHeight);
   if (w <= 0 || h <= 0) return true;
   const std::uint32_t stored = StoredPalColor(&m_work, m_dwPalNum), clear = StoredPalColor(&m_work, 0);
-  cPixels& work = *m_work.lpPixels;
   auto same = [&](const cRenderedText& r) {
-    return r.stored == stored && r.clear == clear && r.d3d == g.bD3D && r.format == work.format && r.w == w &&
-           r.h == h && r.text == szText;
+    return r.stored == stored && r.clear == clear && r.d3d == g.bD3D && r.w == w && r.h == h && r.text == szText;
   };
   // Inside an open batch an earlier quad may still read past this box, where a
   // rendering can spill glyph edges that a copy of the box would not bring back.
   const auto hit = DDBatchOpenCount() > 0 ? m_rendered.end() : std::find_if(m_rendered.begin(), m_rendered.end(), same);
-  if (hit != m_rendered.end()) {
-    for (int row = 0; row < h; ++row) {
-      if (work.Indexed())
-        std::copy_n(hit->index.data() + static_cast<size_t>(row) * w, w, work.Row8(row));
-      else
-        std::copy_n(hit->argb.data() + static_cast<size_t>(row) * w, w, work.Row32(row));
-    }
-    if (hit->partialAlpha) work.partialAlpha = true;
-  } else {
+  if (hit == m_rendered.end() || !hit->box.Put(&m_work)) {
+    cPixels& work = *m_work.lpPixels;
     const bool partialBefore = work.partialAlpha;
     work.partialAlpha = false;
     DDFillRect(&m_work, 0, 0, w, h, 0);
@@ -350,18 +341,13 @@ bool cFont::Draw(DDSURFACEDATA* pDstSD, int x, int y, std::string_view szText, b
       if (code != ' ') RenderChar(&m_work, px, py, code, m_nStepX > 0);
       px += m_nStepX > 0 ? m_nStepX : Advance(code);
     }
-    cRenderedText r{std::string(szText), stored, clear, g.bD3D, work.format, w, h, work.partialAlpha, {}, {}};
-    work.partialAlpha = partialBefore || r.partialAlpha;
-    const cPixels& rendered = work;
-    for (int row = 0; row < h; ++row) {
-      if (rendered.Indexed())
-        r.index.insert(r.index.end(), rendered.Row8(row), rendered.Row8(row) + w);
-      else
-        r.argb.insert(r.argb.end(), rendered.Row32(row), rendered.Row32(row) + w);
-    }
-    if (m_rendered.size() < kRenderedTexts) {
+    cRenderedText r{std::string(szText), stored, clear, g.bD3D, w, h, {}};
+    r.box.Take(&m_work, 0, w, 0, h, work.partialAlpha);
+    work.partialAlpha = partialBefore || work.partialAlpha;
+    // Inside an open batch nothing is kept: the next draw renders again.
+    if (r.box.Held() && m_rendered.size() < kRenderedTexts) {
       m_rendered.push_back(std::move(r));
-    } else {
+    } else if (r.box.Held()) {
       m_rendered[m_nextRendered] = std::move(r);
       m_nextRendered = (m_nextRendered + 1) % kRenderedTexts;
     }

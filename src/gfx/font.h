@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/rect_snapshot.h"
 #include "gfx/surface.h"
 
 namespace m4::platform {
@@ -103,11 +104,8 @@ class cFont {
     std::uint32_t stored = 0;
     std::uint32_t clear = 0;  // the box's background (palette number 0)
     bool d3d = false;  // smoothing follows the personality
-    ePixFmt format = ePixFmt::kXrgb8888;
     int w = 0, h = 0;
-    bool partialAlpha = false;  // the rendering smoothed some edge
-    std::vector<std::uint32_t> argb;
-    std::vector<std::uint8_t> index;
+    cRowSnapshot box;  // with whether the rendering smoothed some edge
   };
   static constexpr std::size_t kRenderedTexts = 4;  // the frame rate, a timer, a caption, one spare
   std::vector<cRenderedText> m_rendered;
