@@ -211,6 +211,9 @@ inline void CopyRun(char* dst, const char* src, size_t n) {
 
 bool LoadCurrentImage(cDataFile& file, cDataRecord& rec, const cRecordType& t);
 
+// Bytes of a current image's counts and numbers.
+inline size_t CurrentHeadBytes(const cRecordType& t) { return 4 + t.currentNumericBytes + 4; }
+
 // A record whose type is known: a type without a Load of its own is read by
 // its plan when the image has the current shape, without a virtual call.
 inline void LoadElement(cDataFile& file, cDataRecord& r, const cRecordType& type, bool ownLoad) {
@@ -261,25 +264,37 @@ void LoadSection(cDataFile& file, cDataRecord& rec, const cFieldDesc& f) {
   }
 }
 
+// An image of the current shape starts with its count of numbers, the numbers
+// and its count of strings. Its numbers, when the image `skip` bytes on
+// declares exactly the current fields; null (nothing read) otherwise.
+const char* CurrentNumbers(cDataFile& file, const cRecordType& t, size_t skip) {
+  const char* p = file.Peek(skip + CurrentHeadBytes(t));
+  if (!p) return nullptr;
+  int32_t numbers, strings;
+  std::memcpy(&numbers, p + skip, 4);
+  std::memcpy(&strings, p + skip + 4 + t.currentNumericBytes, 4);
+  if (numbers != t.currentNumeric || strings != t.currentStrings) return nullptr;
+  return p + skip + 4;
+}
+
+void CopyNumbers(cDataRecord& rec, const char* p, const cRecordType& t) {
+  char* const self = reinterpret_cast<char*>(&rec);
+  for (const cRecordType::cRun& run : t.currentRuns) {
+    CopyRun(self + run.offset, p, run.bytes);
+    p += run.bytes;
+  }
+}
+
 // The image at DATA_VERSION by the type's plan: one bounds check and copy for
 // the numbers, then the strings and the section steps. False, with nothing
 // read, when the image does not declare exactly the current fields (the
 // general path then reads it).
 bool LoadCurrentImage(cDataFile& file, cDataRecord& rec, const cRecordType& t) {
-  const size_t head = 4 + t.currentNumericBytes + 4;
-  const char* p = file.Peek(head);
+  const char* p = CurrentNumbers(file, t, 0);
   if (!p) return false;
-  int32_t numbers, strings;
-  std::memcpy(&numbers, p, 4);
-  std::memcpy(&strings, p + head - 4, 4);
-  if (numbers != t.currentNumeric || strings != t.currentStrings) return false;
+  CopyNumbers(rec, p, t);
+  file.Skip(CurrentHeadBytes(t));
   char* const self = reinterpret_cast<char*>(&rec);
-  p += 4;
-  for (const cRecordType::cRun& run : t.currentRuns) {
-    CopyRun(self + run.offset, p, run.bytes);
-    p += run.bytes;
-  }
-  file.Skip(head);
   const bool stripCR = file.StripCR();
   for (size_t offset : t.currentStringOffsets)
     if (!file.ReadString(*reinterpret_cast<std::string*>(self + offset), stripCR)) return true;
@@ -357,23 +372,13 @@ void LoadRecordList(cDataFile& file, void* vec, const cListOps& ops, eResize res
     // declares exactly the current fields is copied here, without the calls
     // of a record load; any other image takes the general path below.
     const size_t tag = resize == eResize::RefillTagged ? 4 : 0;
-    const size_t bytes = type.currentNumericBytes;
     const bool upgrade = file.Upgrades() && type.upgrade;
     for (; i < count; ++i) {
-      const char* p = file.Peek(tag + 4 + bytes + 4);
+      const char* p = CurrentNumbers(file, type, tag);
       if (!p) break;
-      int32_t numbers, strings;
-      std::memcpy(&numbers, p + tag, 4);
-      std::memcpy(&strings, p + tag + 4 + bytes, 4);
-      if (numbers != type.currentNumeric || strings != 0) break;
       cDataRecord& r = element(i);
-      char* self = reinterpret_cast<char*>(&r);
-      p += tag + 4;
-      for (const cRecordType::cRun& run : type.currentRuns) {
-        CopyRun(self + run.offset, p, run.bytes);
-        p += run.bytes;
-      }
-      file.Skip(tag + 4 + bytes + 4);
+      CopyNumbers(r, p, type);
+      file.Skip(tag + CurrentHeadBytes(type));
       if (upgrade) type.upgrade(r, file);
     }
   }
