@@ -10,8 +10,11 @@ seconds=${1:-5}
 build=${FUZZ_BUILD:-build-fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Several sources to a unit and line tables only, as the sanitizer builds: the
+# targets' speed matters, the build's debug information does not.
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DM4_FUZZ=ON -DM4_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DM4_FUZZ=ON -DM4_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$jobs" --target m4fuzz_all
 
 fuzz="$build/tests/fuzz"

@@ -8,17 +8,15 @@
 namespace m4::app {
 
 namespace {
-constexpr int kScale = 2;    // frame pixels per font dot
 constexpr int kMargin = 6;   // from the frame's top and right edges
-constexpr std::uint32_t kInk = 0x00FFFFFFu;
 }  // namespace
 
 void DrawFastForwardMark(std::uint32_t* xrgb, int width, int height, int speed) {
   if (!xrgb || speed < core::kFastForwardMin || speed > core::kFastForwardMax) return;
   const std::string text = ">> " + std::to_string(speed);
-  const int x = width - kMargin - OverlayTextWidth(text, kScale);
-  if (x < 0 || height < kMargin + kOverlayRows * kScale) return;
-  DrawOverlayText(xrgb, width, height, x, kMargin, text, kScale, kInk);
+  const int x = width - kMargin - OverlayTextWidth(text, kOverlayScale);
+  if (x < 0 || height < kMargin + kOverlayRows * kOverlayScale) return;
+  DrawOverlayText(xrgb, width, height, x, kMargin, text, kOverlayScale, kOverlayInk);
 }
 
 }  // namespace m4::app

@@ -8,6 +8,8 @@
 namespace m4::app {
 
 inline constexpr int kOverlayRows = 7;
+inline constexpr int kOverlayScale = 2;                // frame pixels per font dot
+inline constexpr std::uint32_t kOverlayInk = 0x00FFFFFFu;
 
 // Width in dots of `text` at `scale` frame pixels per dot (glyphs one dot apart).
 int OverlayTextWidth(std::string_view text, int scale);

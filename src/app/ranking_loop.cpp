@@ -11,7 +11,7 @@ namespace m4::app {
 
 namespace {
 
-constexpr std::uint16_t kConfirmButton = 1;
+constexpr std::uint16_t kRankingConfirmButton = 1;
 
 struct cRankingJob {
   cApp* app;
@@ -35,7 +35,7 @@ std::uint32_t RankingLoop(void* arg) {
       input::SampleInput(pad, backend, app.keyConfig);
       input::MenuInput(pad);
       const bool nobodyToPress = backend.IsHeadless() && (unscripted || backend.InputScriptEnded());
-      return frame(nobodyToPress ? input::PadWord(0, kConfirmButton) : pad.PressedNow());
+      return frame(nobodyToPress ? input::PadWord(0, kRankingConfirmButton) : pad.PressedNow());
     });
     if (shown < 0) platform::PostToMain(WM_CLOSE);
     if (shown <= 0) break;

@@ -8,11 +8,9 @@ namespace m4::app {
 
 namespace {
 constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kScale = 2;
 constexpr int kPad = 6;
 constexpr std::uint32_t kBack = 0x00202838u;
 constexpr std::uint32_t kBorder = 0x00FFFFFFu;
-constexpr std::uint32_t kInk = 0x00FFFFFFu;
 }  // namespace
 
 std::string cScaleMenu::Label(int factor) {
@@ -42,8 +40,8 @@ void cScaleMenu::Draw(std::uint32_t* px, int w, int h) const {
       px[y * w + x] = edge ? kBorder : kBack;
     }
   for (std::size_t i = 0; i < m_factors.size(); ++i)
-    DrawOverlayText(px, w, h, m_nX + kPad, m_nY + static_cast<int>(i) * kRowDots + (kRowDots - kOverlayRows * kScale) / 2,
-                    Label(m_factors[i]), kScale, kInk);
+    DrawOverlayText(px, w, h, m_nX + kPad, m_nY + static_cast<int>(i) * kRowDots + (kRowDots - kOverlayRows * kOverlayScale) / 2,
+                    Label(m_factors[i]), kOverlayScale, kOverlayInk);
 }
 
 }  // namespace m4::app

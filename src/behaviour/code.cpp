@@ -39,7 +39,7 @@ struct cOperator {
   int level;
 };
 enum eOperator : int { OP_MUL, OP_DIV, OP_MOD, OP_ADD, OP_SUB, OP_ASSIGN };
-constexpr std::array<cOperator, 6> kOperators = {{
+constexpr std::array<cOperator, 6> kCodeOperators = {{
     {"*", 0},  // product
     {"/", 0},  // quotient, truncated toward zero
     {"%", 0},  // remainder, sign of the left operand
@@ -62,21 +62,20 @@ struct cField {
   int width;
   int32_t lo, hi;
 };
-constexpr int32_t kBig = 999999;
 constexpr int32_t kPos = 16384;
 constexpr std::array<cField, 28> kFields = {{
-    {"v1", ST_CHARA_VAR, 1, 4, -kBig, kBig},
-    {"v2", ST_CHARA_VAR, 2, 4, -kBig, kBig},
-    {"v3", ST_CHARA_VAR, 3, 4, -kBig, kBig},
-    {"v4", ST_CHARA_VAR, 4, 4, -kBig, kBig},
-    {"v5", ST_CHARA_VAR, 5, 4, -kBig, kBig},
-    {"v6", ST_CHARA_VAR, 6, 4, -kBig, kBig},
-    {"v7", ST_CHARA_VAR, 7, 4, -kBig, kBig},
-    {"v8", ST_CHARA_VAR, 8, 4, -kBig, kBig},
-    {"hp", ST_HP, 0, 4, 0, kBig},
-    {"sp", ST_SP, 0, 4, 0, kBig},
-    {"mhp", ST_MAX_HP, 0, 4, 1, kBig},
-    {"msp", ST_MAX_SP, 0, 4, 1, kBig},
+    {"v1", ST_CHARA_VAR, 1, 4, -kStatusLimit, kStatusLimit},
+    {"v2", ST_CHARA_VAR, 2, 4, -kStatusLimit, kStatusLimit},
+    {"v3", ST_CHARA_VAR, 3, 4, -kStatusLimit, kStatusLimit},
+    {"v4", ST_CHARA_VAR, 4, 4, -kStatusLimit, kStatusLimit},
+    {"v5", ST_CHARA_VAR, 5, 4, -kStatusLimit, kStatusLimit},
+    {"v6", ST_CHARA_VAR, 6, 4, -kStatusLimit, kStatusLimit},
+    {"v7", ST_CHARA_VAR, 7, 4, -kStatusLimit, kStatusLimit},
+    {"v8", ST_CHARA_VAR, 8, 4, -kStatusLimit, kStatusLimit},
+    {"hp", ST_HP, 0, 4, 0, kStatusLimit},
+    {"sp", ST_SP, 0, 4, 0, kStatusLimit},
+    {"mhp", ST_MAX_HP, 0, 4, 1, kStatusLimit},
+    {"msp", ST_MAX_SP, 0, 4, 1, kStatusLimit},
     {"cid", ST_CID, 0, 1, 0, 99},
     {"x_rel", ST_X, COORD_RELATIVE, 4, -kPos, kPos},
     {"x_abs", ST_X, COORD_ABSOLUTE, 4, -kPos, kPos},
@@ -87,12 +86,12 @@ constexpr std::array<cField, 28> kFields = {{
     {"z", ST_Z, 0, 1, 0, 7},
     {"mark", ST_MARK, 0, 2, 0, 119},
     {"sight", ST_SIGHT, 0, 1, 0, 40},
-    {"power", ST_POWER, 0, 4, -kBig, kBig},
+    {"power", ST_POWER, 0, 4, -kStatusLimit, kStatusLimit},
     {"imp", ST_IMPACT, 0, 1, -20, 20},
-    {"def", ST_DEFENCE, 0, 4, 0, kBig},
+    {"def", ST_DEFENCE, 0, 4, 0, kStatusLimit},
     {"impd", ST_IMPACT_RESIST, 0, 1, 0, 20},
     {"stop", ST_STOP, 0, 2, 0, 200},
-    {"getsc", ST_SCORE, 0, 4, -kBig, kBig},
+    {"getsc", ST_SCORE, 0, 4, -kStatusLimit, kStatusLimit},
 }};
 
 // System values by name, in the system status order.
@@ -195,8 +194,8 @@ int FindSystem(std::string_view name) {
 }
 
 int FindOperator(std::string_view name) {
-  for (size_t i = 0; i < kOperators.size(); ++i)
-    if (name == kOperators[i].text) return static_cast<int>(i);
+  for (size_t i = 0; i < kCodeOperators.size(); ++i)
+    if (name == kCodeOperators[i].text) return static_cast<int>(i);
   return -1;
 }
 
@@ -382,14 +381,14 @@ int32_t EvaluateStatement(cCodeRun& run, std::string_view flat) {
     reduced.clear();
     for (size_t k = 0; k < tokens.size(); ++k) {
       const cToken& t = tokens[k];
-      if (t.kind != TK_OPERATOR || kOperators[static_cast<size_t>(t.index)].level != level) {
+      if (t.kind != TK_OPERATOR || kCodeOperators[static_cast<size_t>(t.index)].level != level) {
         reduced.push_back(t);
         continue;
       }
       if (reduced.empty() || k + 1 >= tokens.size()) {
         // A text mistake, reported instead of reading past the tokens.
         Fail(run, core::Format("演算子 \"%s\" の左右に値がありません！(%s)",
-                               std::string(kOperators[static_cast<size_t>(t.index)].text).c_str(), Quoted(flat).c_str()));
+                               std::string(kCodeOperators[static_cast<size_t>(t.index)].text).c_str(), Quoted(flat).c_str()));
         return 0;
       }
       int32_t result = 0;

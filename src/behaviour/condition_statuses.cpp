@@ -60,7 +60,7 @@ struct cCharaStatusEntry {
   cRange range;
 };
 
-const cCharaStatusEntry kCharaTable[kCharaStatuses] = {
+const cCharaStatusEntry kCharaStatusTable[kCharaStatuses] = {
     {[](const cReadArgs& a) -> std::optional<int> { return core::At(a.obj.m_v, a.varIndex); }, {-999999, 999999}},
     {[](const cReadArgs& a) -> std::optional<int> { return a.obj.m_nHp; }, {0, 999999}},
     {[](const cReadArgs& a) -> std::optional<int> { return a.obj.m_nSp; }, {0, 999999}},
@@ -124,7 +124,7 @@ const FlagFn kCharaFlags[kStatusFlags] = {
 std::optional<int> CharaStatus(const cStageWorld& world, cChara& obj, int status, int varIndex, cCoord coord,
                                const cChara* evaluated) {
   if (status < 0 || status >= kCharaStatuses) return std::nullopt;
-  return kCharaTable[status].read({world, obj, varIndex, coord, evaluated});
+  return kCharaStatusTable[status].read({world, obj, varIndex, coord, evaluated});
 }
 
 std::optional<int> SystemStatus(const cStageWorld& world, int status) {
@@ -134,7 +134,7 @@ std::optional<int> SystemStatus(const cStageWorld& world, int status) {
 
 cRange CharaStatusRange(int status) {
   if (status < 0 || status >= kCharaStatuses) return kVariableRange;
-  return kCharaTable[status].range;
+  return kCharaStatusTable[status].range;
 }
 
 cRange SystemStatusRange(int status) {

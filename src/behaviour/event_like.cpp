@@ -10,14 +10,14 @@
 #include "behaviour/handlers.h"
 #include "data/common_palette.h"
 #include "data/database.h"
+#include "gfx/effect_timer.h"
 #include "stage/item.h"
 
 namespace m4::behaviour {
 
 namespace {
 
-constexpr int kProjectSoundBase = 16;
-constexpr int kFramesPerTenth = 6;
+using gfx::kFramesPerTenth;
 // "ステージクリア" facing 2: "ステージクリア時の向きと同じ".
 constexpr int kFacingAsNow = 2;
 

@@ -7,6 +7,9 @@
 
 namespace m4::behaviour {
 
+// Project sound n is asked for as n + 16, after the system sounds.
+inline constexpr int kProjectSoundBase = 16;
+
 // The character's engine state; made (with its definition's flows and clone
 // value 0) on first use.
 cCharaFlows& Flows(stage::cChara& c);

@@ -9,21 +9,19 @@ namespace m4::behaviour {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFacingEpsilon = 1e-8;
 constexpr int kSignedDuration = 44;
 constexpr int kBorderBlocks = 10;
 constexpr int kRankStanding = 1;
 constexpr int kRankMoving = 2;
 
-double Rad(double deg) { return deg * kPi / 180.0; }
-
-int SubSteps(const stage::cChara& c) { return std::max(1, c.World().m_phys.subSteps); }
 
 
 int FacingByVx(double vx) { return vx < -kFacingEpsilon ? 0 : vx > kFacingEpsilon ? 1 : kFaceNone; }
 
 }  // namespace
+
+int SubSteps(const stage::cChara& c) { return std::max(1, c.World().m_phys.subSteps); }
 
 // Base angles: 0 points left, growing clockwise on screen.
 double BaseAngle(int dir) {

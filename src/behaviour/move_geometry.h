@@ -7,6 +7,12 @@ namespace m4::behaviour {
 
 inline constexpr int kFaceNone = -1;
 
+// Degrees to radians, as every angle of the movement and shot records is given.
+inline constexpr double kPi = 3.14159265358979323846;
+inline double Rad(double deg) { return deg * kPi / 180.0; }
+// The sub-steps a frame of the stage is split into (at least one).
+int SubSteps(const stage::cChara& c);
+
 struct cVelocity {
   double vx = 0, vy = 0;
   int facing = kFaceNone;  // 0 left, 1 right

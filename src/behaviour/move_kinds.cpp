@@ -13,13 +13,10 @@ namespace m4::behaviour {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRadiusHbl = 20;
 constexpr double kHomingTurnPerFrame = 12.0;  // degrees the homing heading turns per frame at most
 constexpr int kFacePeriodFrames = 6;          // "向き変更" is applied again every 0.1 s
 
-double Rad(double deg) { return deg * kPi / 180.0; }
-int SubSteps(const stage::cChara& c) { return std::max(1, c.World().m_phys.subSteps); }
 int Clone(stage::cChara& c) { return Flows(c).clone; }
 int FacingOf(double vx) { return vx < -1e-8 ? 0 : vx > 1e-8 ? 1 : kFaceNone; }
 

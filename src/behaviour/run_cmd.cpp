@@ -7,6 +7,7 @@
 #include "behaviour/commands.h"
 #include "behaviour/flows.h"
 #include "behaviour/handlers.h"
+#include "behaviour/move_geometry.h"
 
 namespace m4::behaviour {
 
@@ -17,7 +18,6 @@ bool IsLoop(const data::cFlowCmd& c) {
          (c.m_nNumbering == 1 && c.m_nType == data::kEventLoopType);
 }
 
-int SubSteps(const stage::cChara& c) { return std::max(1, c.World().m_phys.subSteps); }
 
 // Length in sub-steps of animation `anim` of the character's table, up to its
 // first control frame.

@@ -9,20 +9,18 @@
 #include "behaviour/flows.h"
 #include "behaviour/move_geometry.h"
 #include "data/common_palette.h"
+#include "gfx/effect_timer.h"
 #include "stage/item.h"
+#include "stage/shot.h"
 
 namespace m4::behaviour {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kHalfBlock = 16;
-constexpr int kProjectSoundBase = 16;
-constexpr int kFramesPerTenth = 6;
+using gfx::kFramesPerTenth;
 constexpr int kShotPictures = 120;
-constexpr int kShotCell = 16;
 
-double Rad(double deg) { return deg * kPi / 180.0; }
 
 // Angles: 0 points left and they grow clockwise on screen (90 is up); a
 // velocity at angle t is (-v cos t, -v sin t).
@@ -236,7 +234,7 @@ std::vector<cPlacement> Formation(const data::cEdShot& r, const cLaunchBase& b) 
     case FORM_THUNDER: {  // falling on the target area, value 1 (hbl) apart
       const double cx = b.hasTarget ? b.targetX : b.x;
       const double top = r.m_nLength ? (b.hasTarget ? b.targetY : b.y) - r.m_nLength * kHalfBlock
-                                     : b.screenTop - kShotCell / 2.0;
+                                     : b.screenTop - stage::kShotCell / 2.0;
       for (int i = 0; i < n; ++i) add(cx + (i - (n - 1) / 2.0) * f1 * kHalfBlock, top, 270);
       break;
     }

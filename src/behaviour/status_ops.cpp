@@ -15,27 +15,26 @@ using stage::cStageWorld;
 constexpr int kSightDotsPerHbl = 16;
 // The Y status read at the foot sits this far above the body's bottom edge.
 constexpr double kFootAboveBottom = 15;
-constexpr int32_t kBig = 999999;
 
 // What the status commands may write into each character status.
 constexpr cRange kWriteRanges[kCharaStatuses] = {
-    {-kBig, kBig},      // キャラ変数
-    {0, kBig},          // HP (then also the maximum)
-    {0, kBig},          // SP
-    {0, kBig},          // 最大HP
-    {0, kBig},          // 最大SP
+    {-kStatusLimit, kStatusLimit},      // キャラ変数
+    {0, kStatusLimit},          // HP (then also the maximum)
+    {0, kStatusLimit},          // SP
+    {0, kStatusLimit},          // 最大HP
+    {0, kStatusLimit},          // 最大SP
     {0, 99},            // キャラID
     {-16384, 16384},    // X座標
     {-16384, 16384},    // Y座標
     {0, 7},             // Z座標
     {0, 119},           // マーク番号
     {0, 40},            // 視界範囲(hbl)
-    {-kBig, kBig},      // 体当たりの威力
+    {-kStatusLimit, kStatusLimit},      // 体当たりの威力
     {-20, 20},          // 体当たりの衝撃
-    {0, kBig},          // 防御力
+    {0, kStatusLimit},          // 防御力
     {0, 20},            // 衝撃耐性
     {0, 200},           // 止まりやすさ
-    {-kBig, kBig},      // 倒したら獲得するスコア
+    {-kStatusLimit, kStatusLimit},      // 倒したら獲得するスコア
 };
 
 int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }

@@ -14,6 +14,9 @@ class cChara;
 
 namespace m4::behaviour {
 
+// The largest size of a character's or the stage's status value.
+inline constexpr int32_t kStatusLimit = 999999;
+
 // System.dat field 52: a Y coordinate is assigned at the character's centre;
 // clear (new projects): at the foot's middle for walkers, the centre for flyers.
 inline constexpr int kSwitchYAssignAtCentre = 52;

@@ -22,16 +22,14 @@ void MosaicInto(DDSURFACEDATA* dst, int ox, int oy, const DDSURFACEDATA* src, in
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr int kPhaseTurn = 360;
 constexpr int kMaxScratchSide = 4096;  // no sprite effect needs more; larger sizes from files are cut
 constexpr int kColourLevels = 4;
 // Share of the sprite's own colour kept at 色変化 levels 1-4, in 255ths.
 constexpr std::array<int, kColourLevels> kKeepD3D = {128, 80, 48, 16};
 constexpr std::array<int, kColourLevels> kKeepDD = {128, 64, 32, 16};
 
-int P(const cEffectDef& d, int n) { return d.p[static_cast<size_t>(n - 1)]; }
-int Trunc(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e7, 1e7)); }
+// Cut tighter than the screen effects' Trunc.
+int TruncSprite(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e7, 1e7)); }
 
 // The key pixel a scratch surface is cleared to.
 std::uint32_t KeyValue(const DDSURFACEDATA* sd) {
@@ -112,7 +110,7 @@ void DrawWaves(DDSURFACEDATA* back, const cSprite& sp, int x, int y, double amp,
   const int g = std::clamp(band, 1, std::max(1, extent));
   for (int k = 0, at = 0; at < extent; ++k, at += g) {
     const double deg = waves * (phase + 360.0 * (k + 1) * g / extent);
-    const int shift = Trunc(amp * std::sin(deg * kDegToRad));
+    const int shift = TruncSprite(amp * std::sin(deg * kDegToRad));
     const int m = std::min(g, extent - at);
     if (horizontal)
       CopyRect(back, x + shift, y + at, sp.sd, 0, at, sp.w, m, true);
@@ -495,7 +493,7 @@ void DrawCharaEffect(const cCharaEffectRun& e, DDSURFACEDATA* back, const cSprit
   if (type == CFX_TURN) {
     const int w = s.w * g;
     const int u = std::max(1, w / 2);
-    const int iv = std::max(0, Trunc(v));
+    const int iv = std::max(0, TruncSprite(v));
     const int p = iv % u, q = iv / u;
     turnInset = q % 2 == 0 ? p : u - p - 1;
     backSide = ((iv + u) / std::max(1, w)) % 2 == 1;
@@ -503,7 +501,7 @@ void DrawCharaEffect(const cCharaEffectRun& e, DDSURFACEDATA* back, const cSprit
   const cSprite sp = PrepareSprite(s, scratch, backSide);
   if (!sp.sd) return;
   const int x = s.x, y = s.y;
-  const int iv = Trunc(v);
+  const int iv = TruncSprite(v);
   switch (type) {
     case CFX_BURST: {
       const int d = iv * g, hw = sp.w / 2, hh = sp.h / 2;

@@ -6,9 +6,15 @@
 #include <array>
 
 #include "gfx/blit.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 
 namespace m4::gfx::detail {
+
+// An effect's phase runs through a turn of 360 steps.
+inline constexpr int kPhaseTurn = 360;
+// Parameter n (1-5) of an effect entry.
+inline int P(const cEffectDef& d, int n) { return d.p[static_cast<size_t>(n - 1)]; }
 
 // Copies (sx, sy, w, h) of `src` to (dx, dy) of `dst`, cut to both surfaces;
 // with `keyed` the source's transparent pixels are left out. Both surfaces hold

@@ -14,7 +14,6 @@ using namespace detail;
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr int kFixedShift = 16;
 constexpr std::int64_t kFixedOne = std::int64_t{1} << kFixedShift;
 constexpr int kRotationShift = 10;  // DirectDraw's rotation: sine and cosine scaled by 1024
@@ -76,12 +75,12 @@ inline bool OverDestination(std::uint32_t& c, std::uint32_t dst, bool transparen
   return true;
 }
 
-struct cRect {
+struct cClipBox {
   int x0, y0, x1, y1;
 };
 
-cRect ClipOf(const cQuadJob& j) {
-  cRect r{std::max(j.clipX, 0), std::max(j.clipY, 0), std::min(j.clipX + j.clipW, j.dst->nWidth),
+cClipBox ClipOf(const cQuadJob& j) {
+  cClipBox r{std::max(j.clipX, 0), std::max(j.clipY, 0), std::min(j.clipX + j.clipW, j.dst->nWidth),
           std::min(j.clipY + j.clipH, j.dst->nHeight)};
   r.x1 = std::min(r.x1, j.dst->lpPixels->width);
   r.y1 = std::min(r.y1, j.dst->lpPixels->height);
@@ -125,7 +124,7 @@ cRun TexelSteps(std::int64_t u, std::int64_t du, std::int64_t v, std::int64_t dv
   return {std::max(a.first, b.first), std::min(a.last, b.last)};
 }
 
-void DrawIndexed(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
+void DrawIndexed(const cQuadJob& j, const cClipBox& r, int sx0, int sy0, int sx1, int sy1) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const bool keyed = j.transparent && j.src->bColorKey;
@@ -157,7 +156,7 @@ void DrawIndexed(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, i
 // turns: the same result as the general loop below. Each row is cut once into
 // the steps whose four texels all lie inside the rectangle, read without any
 // test, and the steps around them, which take the edge rule.
-void DrawBilinearD3D(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
+void DrawBilinearD3D(const cQuadJob& j, const cClipBox& r, int sx0, int sy0, int sx1, int sy1) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const std::int64_t dux = ToFixed(j.map.ux), dvx = ToFixed(j.map.vx);
@@ -211,7 +210,7 @@ void DrawBilinearD3D(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx
   }
 }
 
-void DrawRgb(const cQuadJob& j, const cRect& r, int sx0, int sy0, int sx1, int sy1) {
+void DrawRgb(const cQuadJob& j, const cClipBox& r, int sx0, int sy0, int sx1, int sy1) {
   cPixels& d = *j.dst->lpPixels;
   const cPixels& s = *j.src->lpPixels;
   const bool d3d = G().bD3D;
@@ -308,7 +307,7 @@ cAffine StretchOnto(int x, int y, int w, int h, int sx, int sy, int sw, int sh) 
 void DrawQuad(const cQuadJob& j) {
   if (!j.dst || !j.src || !j.dst->lpPixels || !j.src->lpPixels) return;
   if (j.dst->lpPixels->Indexed() != j.src->lpPixels->Indexed()) return;
-  const cRect r = ClipOf(j);
+  const cClipBox r = ClipOf(j);
   if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
   // The source rectangle cut to the source surface.
   const int sx0 = std::max(j.sx, 0), sy0 = std::max(j.sy, 0);

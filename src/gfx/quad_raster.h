@@ -9,6 +9,8 @@
 
 namespace m4::gfx {
 
+inline constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
 // Destination pixel (x, y) reads the source point
 //   u = ux * x + uy * y + u0,  v = vx * x + vy * y + v0
 // where (x, y) is the pixel's centre (x + 0.5, y + 0.5) and (u, v) are source

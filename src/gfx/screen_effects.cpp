@@ -17,12 +17,7 @@ using namespace detail;
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr int kPhaseTurn = 360;
 constexpr double kZoomBase = 640.0;  // the zoom value that shows the picture at its own size
-
-// Parameter n (1-5) of an entry.
-int P(const cEffectDef& d, int n) { return d.p[static_cast<size_t>(n - 1)]; }
 
 int Trunc(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); }
 

@@ -16,13 +16,13 @@
 namespace m4::screens {
 
 namespace {
-constexpr int kRankingX = 292, kRankingY = 108;  // the table of the stage under the cursor
+constexpr int kChallengeRankingX = 292, kChallengeRankingY = 108;  // the table of the stage under the cursor
 
 constexpr int kScreenCentre = 320;
 constexpr int kFrameX = 1, kFrameY = 1, kFrameWidth = 638, kFrameHeight = 478;
 constexpr int kTitleY = 32, kTotalY = 88;
 constexpr int kHeaderX = 32, kHeaderY = 128;
-constexpr int kRowsY = 160, kRowDots = 32, kRowTextX = 64, kCursorX = 32;
+constexpr int kRowsY = 160, kChallengeRowDots = 32, kRowTextX = 64, kChallengeCursorX = 32;
 constexpr int kBestScoreOffset = 192, kMarkCellsAfter = 4;
 constexpr int kMarkX = 96, kMarkY = 0;
 constexpr int kTextStage = 0, kTextBestScore = 3, kTextTotalScore = 4;
@@ -90,7 +90,7 @@ void cChallengeScene::PhaseList() {
   ++m_nFrame;
   if (!m_ctx.pad || !m_ctx.menus) return Draw();
   const input::cInputState& pad = *m_ctx.pad;
-  const cListLayout layout{true, kRowsY, kRowDots, kCursorX, kListRows, m_nRows, true};
+  const cListLayout layout{true, kRowsY, kChallengeRowDots, kChallengeCursorX, kListRows, m_nRows, true};
   MoveListCursor(pad, m_scroll, m_ctx.menus->Top(), layout);
   pad.CursorSound(kAxisVertical, SE_CURSOR);
   if ((pad.m_nButtons & BTN_CONFIRM) && m_nRows > 0) {
@@ -142,24 +142,24 @@ void cChallengeScene::Draw() {
     gfx::DDSURFACEDATA* accessory = m_ctx.Surface(kSurfaceAccessory);
     for (int i = 0; i < visible; ++i) {
       const int n = m_scroll.top + i + 1;
-      const int y = kRowsY + kRowDots * i;
+      const int y = kRowsY + kChallengeRowDots * i;
       const std::string label = core::Format("%s%d", SystemText(sys->m_Texts, kTextStage).c_str(), n);
       font->Draw(back, kRowTextX, y, label);
       const int cells = TextCells(label);
       const data::cChallengeRecord* rec = p ? ChallengeRecord(*p, n - 1) : nullptr;
       if (rec && rec->m_nCleared && accessory)
-        gfx::DDBlt(back, (cells + kMarkCellsAfter) * kRowDots, y, kRowDots, kRowDots, accessory, kMarkX, kMarkY,
+        gfx::DDBlt(back, (cells + kMarkCellsAfter) * kChallengeRowDots, y, kChallengeRowDots, kChallengeRowDots, accessory, kMarkX, kMarkY,
                    gfx::DDBLT_KEYSRC);
-      if (best) font->Draw(back, cells * kRowDots + kBestScoreOffset, y, core::Format("%d", rec ? rec->m_nBestScore : 0));
+      if (best) font->Draw(back, cells * kChallengeRowDots + kBestScoreOffset, y, core::Format("%d", rec ? rec->m_nBestScore : 0));
     }
   }
   if (m_nRows > 0)
     if (gfx::DDSURFACEDATA* accessory = m_ctx.Surface(kSurfaceAccessory))
-      gfx::DDBlt(back, kCursorX, kRowsY + kRowDots * (m_scroll.index - m_scroll.top), kRowDots, kRowDots, accessory, 0, 0,
+      gfx::DDBlt(back, kChallengeCursorX, kRowsY + kChallengeRowDots * (m_scroll.index - m_scroll.top), kChallengeRowDots, kChallengeRowDots, accessory, 0, 0,
                  gfx::DDBLT_KEYSRC);
   if (p && sys && p->m_nRankingShown && m_manager.m_nRankingMode && m_nRows > 0) {
     const data::cRankingTable& t = m_ranking.Table(MODE_CHALLENGE, ChallengeStagePath(m_scroll.index + 1), false, 0, 0);
-    DrawRanking(look.window, m_ctx.Surface(kSurfaceAccessory), back, kRankingX, kRankingY, t,
+    DrawRanking(look.window, m_ctx.Surface(kSurfaceAccessory), back, kChallengeRankingX, kChallengeRankingY, t,
                 std::clamp(p->m_nRankingGenre, 0, data::kRankGenres - 1), -1, *sys,
                 cRankingPreview::Several(*sys, MODE_CHALLENGE), m_ctx.english);
   }

@@ -9,7 +9,7 @@ namespace {
 
 // Offsets from the box's top-left corner.
 constexpr int kPad = 16;
-constexpr int kTitleY = 16;
+constexpr int kModeTitleY = 16;
 constexpr int kGroupY = 44;
 constexpr int kRadioY = 68;
 constexpr int kRowStep = 20;
@@ -24,8 +24,8 @@ constexpr int kCursorGap = 20;    // the cursor stands this far left of a row
 
 std::string Sjis(const char* utf8) { return platform::Utf8ToCp932(utf8); }
 
-bool Pressed(const input::cInputState& pad, std::uint16_t button) { return (pad.m_nButtons & button) != 0; }
-bool PressedDir(const input::cInputState& pad, std::uint16_t dir) { return (pad.m_nDirections & dir) != 0; }
+bool ModePressed(const input::cInputState& pad, std::uint16_t button) { return (pad.m_nButtons & button) != 0; }
+bool ModePressedDir(const input::cInputState& pad, std::uint16_t dir) { return (pad.m_nDirections & dir) != 0; }
 
 }  // namespace
 
@@ -100,11 +100,11 @@ eDialogResult cDrawingModeDialog::Act(int row) {
 
 eDialogResult cDrawingModeDialog::Update(const input::cInputState& pad) {
   const int before = m_nFocus;
-  if (PressedDir(pad, input::DIR_UP)) m_nFocus = m_nFocus == DMR_CANCEL ? DMR_DONT_ASK : (m_nFocus + DMR_ROWS - 1) % DMR_ROWS;
-  if (PressedDir(pad, input::DIR_DOWN)) m_nFocus = m_nFocus == DMR_START ? DMR_DIRECT3D : (m_nFocus + 1) % DMR_ROWS;
-  if (PressedDir(pad, input::DIR_LEFT) && m_nFocus == DMR_CANCEL) m_nFocus = DMR_START;
-  if (PressedDir(pad, input::DIR_RIGHT) && m_nFocus == DMR_START) m_nFocus = DMR_CANCEL;
-  if (Pressed(pad, BTN_CANCEL)) m_nFocus = DMR_CANCEL;
+  if (ModePressedDir(pad, input::DIR_UP)) m_nFocus = m_nFocus == DMR_CANCEL ? DMR_DONT_ASK : (m_nFocus + DMR_ROWS - 1) % DMR_ROWS;
+  if (ModePressedDir(pad, input::DIR_DOWN)) m_nFocus = m_nFocus == DMR_START ? DMR_DIRECT3D : (m_nFocus + 1) % DMR_ROWS;
+  if (ModePressedDir(pad, input::DIR_LEFT) && m_nFocus == DMR_CANCEL) m_nFocus = DMR_START;
+  if (ModePressedDir(pad, input::DIR_RIGHT) && m_nFocus == DMR_START) m_nFocus = DMR_CANCEL;
+  if (ModePressed(pad, BTN_CANCEL)) m_nFocus = DMR_CANCEL;
   if (m_nFocus != before) PlaySystemSound(SE_CURSOR);
   m_nChoice = m_nFocus;
   if (pad.m_nMouseClicks > 0) {
@@ -114,7 +114,7 @@ eDialogResult cDrawingModeDialog::Update(const input::cInputState& pad) {
       return Act(row);
     }
   }
-  if (Pressed(pad, BTN_CONFIRM)) return Act(m_nFocus);
+  if (ModePressed(pad, BTN_CONFIRM)) return Act(m_nFocus);
   return DLG_OPEN;
 }
 
@@ -123,7 +123,7 @@ void cDrawingModeDialog::Draw(gfx::DDSURFACEDATA* surface) {
   gfx::cFont* font = m_look.window.font;
   if (!font) return;
   const std::string on = "(*) ", off = "( ) ", checked = "[x] ", unchecked = "[ ] ";
-  font->Draw(surface, kX + kPad, kY + kTitleY, m_title);
+  font->Draw(surface, kX + kPad, kY + kModeTitleY, m_title);
   font->Draw(surface, kX + kPad + kCellDots, kY + kGroupY, m_texts.group);
   int x = 0, y = 0, w = 0;
   RowBox(DMR_DIRECT3D, x, y, w);

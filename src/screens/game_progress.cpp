@@ -67,7 +67,7 @@ std::string WithoutExtension(std::string file) {
 }
 
 // "data\stg4\c01-2.stg4_000" -> "data\stg4\c01": the extension and the part go.
-std::string BaseName(const std::string& file) {
+std::string StageBaseName(const std::string& file) {
   std::string base = WithoutExtension(file);
   size_t end = base.size();
   while (end > 0 && base[end - 1] >= '0' && base[end - 1] <= '9') --end;
@@ -75,7 +75,7 @@ std::string BaseName(const std::string& file) {
   return base;
 }
 
-constexpr const char* kStageExtension = "stg4";
+constexpr const char* kStageFileExtension = "stg4";
 
 }  // namespace
 
@@ -225,11 +225,11 @@ bool cGameProgress::NextPartFile(std::string& file) const {
   switch (m_clear.kind) {
     case CLEAR_BY_NUMBER:
       if (m_clear.number < 1 || m_clear.number > kMaxParts) return false;
-      file = BaseName(m_strStageFile) + "-" + std::to_string(m_clear.number) + "." + kStageExtension;
+      file = StageBaseName(m_strStageFile) + "-" + std::to_string(m_clear.number) + "." + kStageFileExtension;
       return true;
     case CLEAR_BY_PATH:
       if (m_nPart >= kMaxParts) return false;
-      if (!m_clear.path.empty()) file = WithoutExtension(m_clear.path) + "." + kStageExtension;
+      if (!m_clear.path.empty()) file = WithoutExtension(m_clear.path) + "." + kStageFileExtension;
       return true;
     default: return true;
   }

@@ -17,14 +17,14 @@ namespace m4::screens {
 
 namespace {
 
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
-constexpr int kTitleY = 32, kTitleCentre = 320;
-constexpr int kListY = 96, kRowDots = 16;
-constexpr int kLabelX = 64, kValueX = 208, kCursorX = 48, kEditMarkX = 192;
-constexpr int kCursorPictureX = 64, kEditCursorPictureX = 80;
+constexpr int kOptionScreenWidth = 640, kOptionScreenHeight = 480;
+constexpr int kOptionTitleY = 32, kTitleCentre = 320;
+constexpr int kListY = 96, kOptionRowDots = 16;
+constexpr int kLabelX = 64, kValueX = 208, kOptionCursorX = 48, kEditMarkX = 192;
+constexpr int kOptionCursorPictureX = 64, kEditCursorPictureX = 80;
 constexpr int kTitleMenuOptions = 5;  // the title menu entry whose text is the screen's title
 constexpr int kRankModeTexts = 4;
-constexpr int kNameBytes = 2 * kRankNameChars;
+constexpr int kOptionNameBytes = 2 * kRankNameChars;
 
 }  // namespace
 
@@ -142,7 +142,7 @@ void cOptionScene::PhaseList() {
     }
     return Draw();
   }
-  if (MoveGridCursor(pad, c, kCursorX, kListY, 0, kRowDots, 1, static_cast<int>(m_aListed.size())))
+  if (MoveGridCursor(pad, c, kOptionCursorX, kListY, 0, kOptionRowDots, 1, static_cast<int>(m_aListed.size())))
     pad.CursorSound(kAxisVertical, SE_CURSOR);
   if (pad.m_nButtons & BTN_CONFIRM) {
     PlaySystemSound(SE_CONFIRM);
@@ -154,7 +154,7 @@ void cOptionScene::PhaseList() {
     } else if (item == OPT_RANKING_NAME) {
       m_nameField = std::make_unique<cTextField>(m_ctx.Look(), OwnTextSjis(TXT_NAME_ENTRY, m_ctx.english),
                                                  m_ctx.option ? m_ctx.option->m_strRankingName : std::string(),
-                                                 kNameBytes);
+                                                 kOptionNameBytes);
       m_nameField->LimitChars(kRankNameChars);
       m_nameField->SelectAll();
       m_ctx.PointAt(*m_nameField);
@@ -171,9 +171,9 @@ void cOptionScene::PhaseList() {
 void cOptionScene::Draw() {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
   if (!back) return;
-  gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
+  gfx::DDFillRect(back, 0, 0, kOptionScreenWidth, kOptionScreenHeight, core::kFadeClearColour);
   const cDialogLook look = m_ctx.Look();
-  DrawWindowFrame(look.window, back, 1, 1, kScreenWidth - 2, kScreenHeight - 2);
+  DrawWindowFrame(look.window, back, 1, 1, kOptionScreenWidth - 2, kOptionScreenHeight - 2);
   gfx::cFont* font = m_ctx.font;
   if (font && m_ctx.system) {
     const auto& menu = m_ctx.system->m_TitleMenu;
@@ -182,12 +182,12 @@ void cOptionScene::Draw() {
                                   : platform::Utf8ToCp932("オプション");
     int w = 0, h = 0;
     font->Measure(title, w, h);
-    font->Draw(back, kTitleCentre - w / 2, kTitleY, title);
+    font->Draw(back, kTitleCentre - w / 2, kOptionTitleY, title);
     const bool special = font->Settings().bSpecialChars;
     font->SetSpecialChars(false);
     for (size_t r = 0; r < m_aListed.size(); ++r) {
       const int item = m_aListed[r];
-      const int y = kListY + kRowDots * static_cast<int>(r);
+      const int y = kListY + kOptionRowDots * static_cast<int>(r);
       if (static_cast<size_t>(item) < m_ctx.system->m_OptionMenu.size())
         font->Draw(back, kLabelX, y, m_ctx.system->m_OptionMenu[static_cast<size_t>(item)].m_strText);
       font->Draw(back, kValueX, y, ValueText(item));
@@ -195,11 +195,11 @@ void cOptionScene::Draw() {
     font->SetSpecialChars(special);
   }
   if (look.accessory && look.accessory->lpPixels && m_ctx.menus) {
-    const int y = kListY + kRowDots * m_ctx.menus->Top().row;
-    gfx::DDBlt(back, kCursorX, y, kRowDots, kRowDots, look.accessory, m_bEditing ? kEditCursorPictureX : kCursorPictureX,
+    const int y = kListY + kOptionRowDots * m_ctx.menus->Top().row;
+    gfx::DDBlt(back, kOptionCursorX, y, kOptionRowDots, kOptionRowDots, look.accessory, m_bEditing ? kEditCursorPictureX : kOptionCursorPictureX,
                0, gfx::DDBLT_KEYSRC);
     if (m_bEditing)
-      gfx::DDBlt(back, kEditMarkX, y, kRowDots, kRowDots, look.accessory, kCursorPictureX, 0, gfx::DDBLT_KEYSRC);
+      gfx::DDBlt(back, kEditMarkX, y, kOptionRowDots, kOptionRowDots, look.accessory, kOptionCursorPictureX, 0, gfx::DDBLT_KEYSRC);
   }
   if (m_nameField) m_nameField->Paint(back);
 }

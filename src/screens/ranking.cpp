@@ -18,7 +18,7 @@ namespace m4::screens {
 namespace {
 
 constexpr int kWindowW = 270, kWindowH = 350;
-constexpr int kRowDots = 16;
+constexpr int kRankingRowDots = 16;
 constexpr int kNumberX = 16, kNameX = 64, kTimeX = 144;
 constexpr int kValueCells = 8;  // a value's last digit ends after this many cells
 constexpr int kSwitchY = 336, kSwitchCentre = 136;
@@ -149,13 +149,13 @@ void DrawRanking(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, gfx::
     for (int i = 0; i < static_cast<int>(places.size()) && i < data::kRankPlaces; ++i) {
       const data::cRankEntry& e = places[static_cast<size_t>(i)];
       if (!e.m_nUsed) continue;
-      const int rowY = y + kRowDots * (i + 1);
+      const int rowY = y + kRankingRowDots * (i + 1);
       font->Draw(surface, x + kNumberX, rowY, std::to_string(i + 1));
       font->Draw(surface, x + kNameX, rowY, e.m_strName);
       if (genre == data::RANK_CLEAR_TIME) {
         font->Draw(surface, x + kTimeX, rowY, data::ClearTimeText(e.m_nValue));
       } else {
-        const int at = x + kRowDots * (kValueCells + firstDigits - Digits(e.m_nValue));
+        const int at = x + kRankingRowDots * (kValueCells + firstDigits - Digits(e.m_nValue));
         font->Draw(surface, at, rowY, std::to_string(e.m_nValue));
       }
     }
@@ -168,7 +168,7 @@ void DrawRanking(const cWindowStyle& style, gfx::DDSURFACEDATA* accessory, gfx::
     font->SetSpecialChars(special);
   }
   if (markedRow >= 0 && markedRow < data::kRankPlaces && accessory && accessory->lpPixels)
-    gfx::DDBlt(surface, x, y + kRowDots * (markedRow + 1), kRowDots, kRowDots, accessory, kMarkerX, kMarkerY,
+    gfx::DDBlt(surface, x, y + kRankingRowDots * (markedRow + 1), kRankingRowDots, kRankingRowDots, accessory, kMarkerX, kMarkerY,
                gfx::DDBLT_KEYSRC);
 }
 

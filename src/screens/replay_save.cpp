@@ -20,9 +20,9 @@ namespace m4::screens {
 
 namespace {
 
-constexpr int kNameBytes = 200;
+constexpr int kReplayNameBytes = 200;
 constexpr int kNoticeCentreX = 320, kNoticeY = 224;
-constexpr int kAccessoryEntry = 50;
+constexpr int kReplayAccessoryEntry = 50;
 
 struct cSaveState {
   cRunContext ctx;
@@ -40,7 +40,7 @@ cDialogLook Look(const cRunContext& ctx) {
   look.english = ctx.english;
   if (ctx.surfaces) {
     if (static_cast<size_t>(kSurfaceWindow) < ctx.surfaces->size()) look.window.picture = &(*ctx.surfaces)[kSurfaceWindow];
-    if (static_cast<size_t>(kAccessoryEntry) < ctx.surfaces->size()) look.accessory = &(*ctx.surfaces)[kAccessoryEntry];
+    if (static_cast<size_t>(kReplayAccessoryEntry) < ctx.surfaces->size()) look.accessory = &(*ctx.surfaces)[kReplayAccessoryEntry];
   }
   return look;
 }
@@ -138,7 +138,7 @@ bool ReplayKeys(cSaveState& st, stage::cGameScene& s) {
   const std::string defaultName = st.defaultName;
   const std::filesystem::path defaultPath = st.defaultPath;
   st.nameField = std::make_unique<cReplaySaveDialog>(
-      Look(st.ctx), OwnTextSjis(TXT_SAVE_REPLAY, st.ctx.english), SavedReplays(), shown, kNameBytes,
+      Look(st.ctx), OwnTextSjis(TXT_SAVE_REPLAY, st.ctx.english), SavedReplays(), shown, kReplayNameBytes,
       [defaultName, defaultPath](const std::string& name) {
         std::error_code ec;
         return std::filesystem::exists(ReplayPathForName(name, defaultName, defaultPath), ec);

@@ -28,8 +28,8 @@ namespace {
 
 constexpr int kConfirmButton = 1, kCancelButton = 2;
 constexpr int kSoundExtraLife = 15;
-constexpr int kScreenWidth = 640;
-constexpr int kAccessoryEntry = 50;  // "bmp\\Accessory.bmp"
+constexpr int kFlowScreenWidth = 640;
+constexpr int kFlowAccessoryEntry = 50;  // "bmp\\Accessory.bmp"
 constexpr int kBoxCursorX = 64, kBoxCursorY = 0;
 constexpr int kPauseMenuTop = 192;
 constexpr int kRetryMenuTop = 208;
@@ -94,12 +94,12 @@ struct cFlowState {
 
 constexpr int kSoundRegistered = 16;
 constexpr int kSoundGenre = 6;
-constexpr int kRankingX = 336, kRankingY = 224;
+constexpr int kFlowRankingX = 336, kFlowRankingY = 224;
 constexpr int kTextRegisterKey = 28;  // "F3キーでランキングへ登録"
 constexpr int kCaptionY = 456;
 constexpr int kFourthButton = 4;
 // The name field takes three characters of at most two bytes.
-constexpr int kNameBytes = 2 * kRankNameChars;
+constexpr int kRankNameBytes = 2 * kRankNameChars;
 
 gfx::DDSURFACEDATA* Entry(const cRunContext& ctx, int entry) {
   if (!ctx.surfaces || entry < 0 || static_cast<size_t>(entry) >= ctx.surfaces->size()) return nullptr;
@@ -245,7 +245,7 @@ void ShowRankings(cFlowState& st, stage::cGameScene& s) {
       }
     }
     s.DrawStage(false, true, false, true);
-    DrawRanking(Style(st.ctx), Entry(st.ctx, kAccessoryEntry), gfx::DDBackBuffer(), kRankingX, kRankingY, r.table,
+    DrawRanking(Style(st.ctx), Entry(st.ctx, kFlowAccessoryEntry), gfx::DDBackBuffer(), kFlowRankingX, kFlowRankingY, r.table,
                 r.genre, r.MarkedRow(), sys, several, st.ctx.english);
     return true;
   };
@@ -276,10 +276,10 @@ int StartRegistration(cFlowState& st, stage::cGameScene& s, bool leaveAfter) {
                               st.ctx.option ? st.ctx.option->m_strRankingName : std::string(data::kDefaultRankingName));
   cDialogLook look;
   look.window = Style(st.ctx);
-  look.accessory = Entry(st.ctx, kAccessoryEntry);
+  look.accessory = Entry(st.ctx, kFlowAccessoryEntry);
   look.english = st.ctx.english;
   st.nameField = std::make_unique<cTextField>(look, OwnTextSjis(TXT_NAME_ENTRY, st.ctx.english),
-                                              st.ctx.progress->m_strRankingName, kNameBytes);
+                                              st.ctx.progress->m_strRankingName, kRankNameBytes);
   st.nameField->LimitChars(kRankNameChars);
   st.nameField->SelectAll();
   int x = 0, y = 0;
@@ -298,7 +298,7 @@ int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
   const bool several = GenresTakingPart(sys, p.m_nMode, stage) >= 2;
   const uint32_t now = s.m_nInputNow;
   auto draw = [&] {
-    DrawRanking(Style(st.ctx), Entry(st.ctx, kAccessoryEntry), back, kRankingX, kRankingY, r.table, r.genre,
+    DrawRanking(Style(st.ctx), Entry(st.ctx, kFlowAccessoryEntry), back, kFlowRankingX, kFlowRankingY, r.table, r.genre,
                 r.registered ? r.MarkedRow() : -1, sys, several, st.ctx.english);
   };
   switch (st.rankStep) {
@@ -326,7 +326,7 @@ int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
       const std::string line = Text(sys, kTextRegisterKey);
       int w = 0, h = 0;
       st.ctx.font->Measure(line, w, h);
-      st.ctx.font->Draw(back, (kScreenWidth - w) / 2, kCaptionY, line);
+      st.ctx.font->Draw(back, (kFlowScreenWidth - w) / 2, kCaptionY, line);
     }
     if (st.ctx.pad->FunctionKeyPressed(input::FKEY_F3)) return StartRegistration(st, s, false);
     return stage::STAGE_END_GO_ON;
@@ -421,7 +421,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     for (int n : m.m_sounds) s.World().PlaySound(n);
     if (choice == cStageMenu::kCancelled) choice = stage::PAUSE_CONTINUE;
     if (choice == -1 && s.m_bPauseKey) choice = stage::PAUSE_CONTINUE;
-    m.Draw(Style(st->ctx), Entry(st->ctx, kAccessoryEntry), kScreenWidth / 2, kPauseMenuTop);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kFlowAccessoryEntry), kFlowScreenWidth / 2, kPauseMenuTop);
     switch (choice) {
       case stage::PAUSE_RETRY: p.RestoreRun(true, true); break;
       case stage::PAUSE_TO_MAP:
@@ -436,7 +436,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     cStageMenu& m = st->retry;
     const int choice = m.Step(s.m_nInputNow, false);
     for (int n : m.m_sounds) s.World().PlaySound(n);
-    m.Draw(Style(st->ctx), Entry(st->ctx, kAccessoryEntry), kScreenWidth / 2, kRetryMenuTop);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kFlowAccessoryEntry), kFlowScreenWidth / 2, kRetryMenuTop);
     if (choice == stage::RETRY_TO_MAP) p.m_nReturnedToMap = 1;
     return choice < 0 ? stage::kNoChoice : choice;
   };

@@ -16,9 +16,9 @@
 namespace m4::screens {
 
 namespace {
-constexpr int kRankingX = 367, kRankingY = 64;  // the table of the stage under the hero
+constexpr int kMapRankingX = 367, kMapRankingY = 64;  // the table of the stage under the hero
 
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
+constexpr int kMapScreenWidth = 640, kMapScreenHeight = 480;
 constexpr int kCell = 32;
 constexpr int kViewColumns = 20, kViewRows = 15;
 // The hero is always drawn at the view's cell (9, 7); the map scrolls under it.
@@ -32,7 +32,7 @@ constexpr int kLivesRight = 605, kLivesY = 8;
 constexpr int kLifeIconX = 0, kLifeIconY = 48, kIconDots = 16;
 constexpr int kSurfaceWorldMapChip = 53, kSurfaceWorldEvent = 54, kSurfaceWorldBack = 55, kSurfaceMapLayer = 68;
 // System texts.
-constexpr int kTextScore = 2, kTextTotalScore = 4, kTextPlayStage = 10, kTextSave = 12, kTextAutoSave = 14,
+constexpr int kTextScore = 2, kTextMapTotalScore = 4, kTextPlayStage = 10, kTextSave = 12, kTextAutoSave = 14,
               kTextFirstSave = 16, kTextToTitle = 17;
 
 struct cHeroPicture {
@@ -371,12 +371,12 @@ void cWorldMapScene::DrawLayer() {
   if (!target || !m_ctx.worldMap) return;
   ++m_nLayerDraws;
   const data::cWorldMap& map = *m_ctx.worldMap;
-  gfx::DDFillRect(target, 0, 0, kScreenWidth, kScreenHeight, static_cast<std::uint32_t>(map.m_nBackColour & 0xFF));
+  gfx::DDFillRect(target, 0, 0, kMapScreenWidth, kMapScreenHeight, static_cast<std::uint32_t>(map.m_nBackColour & 0xFF));
   if (gfx::DDSURFACEDATA* picture = map.m_nBackPicture ? m_ctx.Surface(kSurfaceWorldBack) : nullptr) {
     // A view reaching past the map's top-left corner shifts the picture instead of cutting it.
     const int sx = std::max(0, m_nViewX * kCell), sy = std::max(0, m_nViewY * kCell);
     const int dx = std::max(0, -m_nViewX * kCell), dy = std::max(0, -m_nViewY * kCell);
-    gfx::DDBlt(target, dx, dy, kScreenWidth - dx, kScreenHeight - dy, picture, sx, sy, 0);
+    gfx::DDBlt(target, dx, dy, kMapScreenWidth - dx, kMapScreenHeight - dy, picture, sx, sy, 0);
   }
   gfx::DDSURFACEDATA* chips = m_ctx.Surface(kSurfaceWorldMapChip);
   for (int j = 0; j < kViewRows && chips; ++j)
@@ -410,7 +410,7 @@ void cWorldMapScene::Draw() {
   if (!back) return;
   gfx::DDSURFACEDATA* layer = m_ctx.Surface(kSurfaceMapLayer);
   if (m_bLayerDirty || !layer) DrawLayer();
-  if (layer) gfx::DDBlt(back, 0, 0, kScreenWidth, kScreenHeight, layer, 0, 0, 0);
+  if (layer) gfx::DDBlt(back, 0, 0, kMapScreenWidth, kMapScreenHeight, layer, 0, 0, 0);
   if (gfx::DDSURFACEDATA* accessory = m_ctx.Surface(kSurfaceAccessory)) {
     const cHeroPicture& pic = kHeroPictures[std::clamp(m_nFacing, 0, static_cast<int>(FACE_RIGHT))];
     const int second = (m_nFrame % kHeroCycle) >= kHeroSecondFrame ? kCell : 0;
@@ -438,7 +438,7 @@ void cWorldMapScene::Draw() {
     if (p && m_ctx.system && p->m_nRankingShown && m_manager.m_nRankingMode) {
       const data::cRankingTable& t =
           m_ranking.Table(MODE_STORY, EntryStagePath(link), p->m_nHasParams != 0, p->m_nParam1, p->m_nParam2);
-      DrawRanking(m_ctx.Look().window, m_ctx.Surface(kSurfaceAccessory), back, kRankingX, kRankingY, t,
+      DrawRanking(m_ctx.Look().window, m_ctx.Surface(kSurfaceAccessory), back, kMapRankingX, kMapRankingY, t,
                   std::clamp(p->m_nRankingGenre, 0, data::kRankGenres - 1), -1, *m_ctx.system,
                   cRankingPreview::Several(*m_ctx.system, MODE_STORY), m_ctx.english);
     }
@@ -457,7 +457,7 @@ cMapMenuScene::cMapMenuScene(core::cSceneManager& manager, const cScreenContext&
 namespace {
 constexpr int kMenuBoxX = 264, kMenuBoxY = 192;
 constexpr int kSaveListX = 152, kSaveListY = 160;
-constexpr int kSaveBoxY = 400, kAutoSaveY = 224, kFirstSaveY = 232, kTitleBoxY = 224;
+constexpr int kMapSaveBoxY = 400, kAutoSaveY = 224, kFirstSaveY = 232, kTitleBoxY = 224;
 constexpr int kTotalScoreY = 260;
 constexpr int kMenuCentre = 320;
 }  // namespace
@@ -548,7 +548,7 @@ void cMapMenuScene::PhaseSave() {
   if (MoveListCursor(pad, m_slotScroll, m_ctx.menus->Top(), layout)) PlaySystemSound(SE_CURSOR);
   if (pad.m_nButtons & BTN_CONFIRM) {
     PlaySystemSound(SE_CONFIRM);
-    m_box = MakeYesNoBox(m_ctx.Look(), m_ctx.Texts(), kTextSave, kMenuCentre, kSaveBoxY, 0);
+    m_box = MakeYesNoBox(m_ctx.Look(), m_ctx.Texts(), kTextSave, kMenuCentre, kMapSaveBoxY, 0);
   } else if (pad.m_nButtons & BTN_CANCEL) {
     PlaySystemSound(SE_CANCEL);
     BackToMenu();
@@ -595,7 +595,7 @@ void cMapMenuScene::PhaseTitle() {
 void cMapMenuScene::Draw() {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
   if (!back) return;
-  gfx::DDFillRect(back, 0, 0, kScreenWidth, kScreenHeight, core::kFadeClearColour);
+  gfx::DDFillRect(back, 0, 0, kMapScreenWidth, kMapScreenHeight, core::kFadeClearColour);
   const cDialogLook look = m_ctx.Look();
   const int rows = static_cast<int>(m_aShown.size());
   DrawWindowFrame(look.window, back, kMenuBoxX, kMenuBoxY, m_nBoxWidth, kCellDots * rows);
@@ -607,7 +607,7 @@ void cMapMenuScene::Draw() {
   if (menuRow >= 0) DrawListCursor(look, back, kMenuBoxX, kMenuBoxY + kCellDots * menuRow, m_nFrame);
   if (m_ctx.Field(data::SYS_MAP_MENU_TOTAL_SCORE) && m_ctx.progress)
     DrawCentred(m_ctx.font, back, kMenuCentre, kTotalScoreY,
-                core::Format("%s%d", SystemText(m_ctx.Texts(), kTextTotalScore).c_str(),
+                core::Format("%s%d", SystemText(m_ctx.Texts(), kTextMapTotalScore).c_str(),
                              m_ctx.progress->m_nTotalScore));
   if (m_nPhase == PH_SAVE) DrawSlotList(m_ctx, back, kSaveListX, kSaveListY, m_aSlots, m_slotScroll, m_nFrame);
   if (m_box) m_box->Paint(back);

@@ -25,7 +25,6 @@ namespace {
 constexpr int kClearColour = 16;
 constexpr int kCellsX = 21, kCellsY = 16;
 constexpr int kShotSheet = 20;  // its mirrored copy follows
-constexpr int kShotCell = 16;
 
 int ScreenPos(double world, double scroll) { return static_cast<int>(std::floor(world - scroll)); }
 

@@ -8,6 +8,7 @@
 #include "core/report_log.h"
 #include "data/database.h"
 #include "gfx/blit.h"
+#include "gfx/effect_timer.h"
 #include "platform/text_encoding.h"
 #include "stage/chara.h"
 #include "stage/game_scene.h"
@@ -19,7 +20,7 @@ namespace m4::stage {
 namespace {
 constexpr int kFullScale = 100;
 constexpr int kMaxScale = 1000;
-constexpr int kFramesPerTenth = 6;
+using gfx::kFramesPerTenth;
 }  // namespace
 
 gfx::DDSURFACEDATA* cGameScene::PictureSheet(int number) {

@@ -7,6 +7,7 @@
 #include "core/checked.h"
 #include "core/report_log.h"
 #include "gfx/blit.h"
+#include "gfx/effect_timer.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "gfx/text_codec.h"
@@ -19,7 +20,7 @@ namespace m4::stage {
 
 namespace {
 
-constexpr int kFramesPerTenth = 6;
+using gfx::kFramesPerTenth;
 constexpr int kMaxVariable = 1000;
 constexpr int kZoomDraws = 10;  // the window grows in until the 10th draw
 constexpr int kBoxMargin = 1;   // dots of the box round its text

@@ -8,18 +8,18 @@
 
 #include "data/database.h"
 #include "data/system_data.h"
+#include "gfx/effect_timer.h"
 
 namespace m4::stage {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kShotCell = 16;         // shots sit centred in a 16 x 16 cell
 constexpr int kHeroShotWidth = 76;    // stage fields of the shot-against-character box
 constexpr int kHeroShotHeight = 77;
 constexpr int kOtherShotWidth = 80;
 constexpr int kOtherShotHeight = 81;
-constexpr int kFramesPerTenth = 6;
+using gfx::kFramesPerTenth;
 constexpr int kHalfBlock = 16;
 
 double Rad(double deg) { return deg * kPi / 180.0; }

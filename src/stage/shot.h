@@ -10,6 +10,8 @@
 
 namespace m4::stage {
 
+inline constexpr int kShotCell = 16;  // shots sit centred in a 16 x 16 cell
+
 // Flight kinds (labels of the editor's trajectory list).
 enum eFlight : int {
   FLIGHT_STRAIGHT = 0,       // "直進"

@@ -10,14 +10,13 @@
 namespace m4::test {
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 
 TEST(InputPlayer, ABadScriptLineIsABadCommandLine) {
   cTempDir dir;
   MakeMinimalProject(dir.path());
   dir.Write("in.txt", "10:0x10\n5:0x1,left\n");
   auto r = RunProcess({PlayerBinary(), "--input", (dir / "in.txt").string(), "--frames", "5", dir.path().string()},
-                      kTimeoutMs);
+                      kQuickRunMs);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "morvane4: " + (dir / "in.txt").string() +
                        ":2: 'left' is not a word (decimal, or hexadecimal after 0x)\n");
@@ -34,7 +33,7 @@ TEST(InputPlayer, ScriptedRunWithADamagedKeyConfigurationReportsItAndPlays) {
   dir.Write("user_data/KeyConfig.dat", config.ToBytes());
   dir.Write("in.txt", "30:0x10\n30:0x1\n");
   auto r = RunProcess({PlayerBinary(), "--input", (dir / "in.txt").string(), "--frames", "90", dir.path().string()},
-                      kTimeoutMs);
+                      kQuickRunMs);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_NE(report.find("user_data\\KeyConfig.dat: entry 3 names device 12 (0 to 7 for a joystick, 8 for the "

@@ -13,7 +13,6 @@
 namespace m4::test {
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 
 std::vector<std::string> Player(std::vector<std::string> args) {
   args.insert(args.begin(), PlayerBinary());
@@ -23,16 +22,16 @@ std::vector<std::string> Player(std::vector<std::string> args) {
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 TEST(PlayerProcess, CommandLineAnswersAndRefusals) {
-  auto version = RunProcess(Player({"--version"}), kTimeoutMs);
+  auto version = RunProcess(Player({"--version"}), kQuickRunMs);
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(FirstLine(version.out), "904");
 
-  auto help = RunProcess(Player({"--help"}), kTimeoutMs);
+  auto help = RunProcess(Player({"--help"}), kQuickRunMs);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
 
   for (auto bad : {std::vector<std::string>{"--frames", "x"}, {"--answer", "maybe"}, {"--bogus"}, {"a", "b"}}) {
-    auto r = RunProcess(Player(bad), kTimeoutMs);
+    auto r = RunProcess(Player(bad), kQuickRunMs);
     EXPECT_EQ(r.exitCode, 2) << bad[0];
     EXPECT_EQ(r.err.rfind("morvane4: ", 0), 0u) << r.err;
   }
@@ -40,11 +39,11 @@ TEST(PlayerProcess, CommandLineAnswersAndRefusals) {
 
 TEST(PlayerProcess, StartFailuresEndQuicklyWithAReasonAndANonZeroCode) {
   cTempDir dir;
-  auto missing = RunProcess(Player({"--headless", "--frames", "120", (dir.path() / "nowhere").string()}), kTimeoutMs);
+  auto missing = RunProcess(Player({"--headless", "--frames", "120", (dir.path() / "nowhere").string()}), kQuickRunMs);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
 
-  auto empty = RunProcess(Player({"--headless", "--frames", "120", dir.path().string()}), kTimeoutMs);
+  auto empty = RunProcess(Player({"--headless", "--frames", "120", dir.path().string()}), kQuickRunMs);
   EXPECT_FALSE(empty.timedOut);
   EXPECT_EQ(empty.exitCode, 1);
   EXPECT_NE(empty.err.find("「data」フォルダの作成に失敗"), std::string::npos) << empty.err;
@@ -63,7 +62,7 @@ TEST(PlayerProcess, MinimalProjectRunsTheFramesAskedForAndExitsCleanly) {
   // The title closes the program without its pictures.
   ASSERT_TRUE(WriteGameBitmaps(dir.path()));
   auto r = RunProcess(Player({"--headless", "--frames", "120", "--screenshot-at", "1,120,500", dir.path().string()}),
-                      kTimeoutMs);
+                      kQuickRunMs);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string report = ReadFile(dir.path() / "Report_Game.txt");
   EXPECT_EQ(FirstLine(report), "App : ver 904");
@@ -85,7 +84,7 @@ TEST(PlayerProcess, MissingProjectFilesFailTheStartWithTheirMessage) {
     cTempDir dir;
     MakeMinimalProject(dir.path());
     std::filesystem::remove(dir / c.remove);
-    auto r = RunProcess(Player({"--headless", "--frames", "5", dir.path().string()}), kTimeoutMs);
+    auto r = RunProcess(Player({"--headless", "--frames", "5", dir.path().string()}), kQuickRunMs);
     EXPECT_EQ(r.exitCode, 1) << c.remove;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.remove << ": " << r.err;
   }
@@ -100,11 +99,11 @@ TEST(PlayerProcess, FactoryDataIsCopiedOnYesAndTheWindowPlaceIsSavedAtClose) {
   std::filesystem::remove_all(dir / "default");
   std::filesystem::rename(dir / "factory", dir / "default");
 
-  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.path().string()}), kTimeoutMs);
+  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.path().string()}), kQuickRunMs);
   EXPECT_EQ(no.exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 
-  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.path().string()}), kTimeoutMs);
+  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.path().string()}), kQuickRunMs);
   EXPECT_EQ(yes.exitCode, 0) << yes.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "System.dat"));
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data" / "Window.dat"));
@@ -131,12 +130,12 @@ TEST(PlayerProcess, SecondInstanceAsksAndOnYesEndsOnlyTheLockHolder) {
   for (int i = 0; i < 2000 && LockHolder(lockFile) != first.Pid(); ++i) usleep(5000);
   ASSERT_EQ(LockHolder(lockFile), first.Pid());
 
-  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.path().string()}), kTimeoutMs);
+  auto no = RunProcess(Player({"--headless", "--answer", "no", "--frames", "5", dir.path().string()}), kQuickRunMs);
   EXPECT_EQ(no.exitCode, 0) << "the user chose to leave";
   EXPECT_TRUE(first.Running());
   EXPECT_NE(ReadFile(dir.path() / "Report_Game.txt").find("MessageBox [二重起動]"), std::string::npos);
 
-  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.path().string()}), kTimeoutMs);
+  auto yes = RunProcess(Player({"--headless", "--answer", "yes", "--frames", "5", dir.path().string()}), kQuickRunMs);
   EXPECT_EQ(yes.exitCode, 0) << yes.err;
   EXPECT_EQ(first.Wait(5000), 0) << "the holder closed gracefully";
   EXPECT_NE(ReadFile(dir.path() / "Report_Game.txt").find("Frames run : 5"), std::string::npos);
@@ -147,7 +146,7 @@ std::string RunWithNotices(const std::vector<std::string>& args, int& exitCode) 
   EXPECT_EQ(pipe(fds), 0);
   std::vector<std::string> full = args;
   full.insert(full.begin(), {"--notify-fd", std::to_string(fds[1])});
-  auto r = RunProcess(Player(full), kTimeoutMs, {fds[1]});
+  auto r = RunProcess(Player(full), kQuickRunMs, {fds[1]});
   close(fds[1]);
   std::string notices;
   char buf[256];

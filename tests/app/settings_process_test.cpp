@@ -14,7 +14,6 @@
 namespace m4::test {
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 
 void WriteIni(const std::filesystem::path& dir, const std::string& text) {
   std::ofstream f(dir / "System.ini", std::ios::binary);
@@ -25,7 +24,7 @@ cProcessResult Play(const cTempDir& dir, std::vector<std::string> extra = {}) {
   std::vector<std::string> args{PlayerBinary(), "--headless", "--frames", "5"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(dir.path().string());
-  return RunProcess(args, kTimeoutMs);
+  return RunProcess(args, kQuickRunMs);
 }
 
 TEST(SettingsProcess, SystemIniDecidesTheStart) {

@@ -19,7 +19,6 @@
 namespace m4::test {
 namespace {
 
-constexpr int kTimeoutMs = 60000;
 constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyButton1 = 11;  // key-step entries
 
 data::cKeyStep Held(int entry) {
@@ -76,7 +75,7 @@ TEST(HeroFlowsRunTest, WalksWithTheDirectionKeysAndJumpsWithButton1) {
       RunProcess({PlayerBinary(), "--headless", "--test-play", "data/stg4/Stage.stg4_000", "--frames", "160",
                   "--seed", "1", "--trace-out", (dir / "t.jsonl").string(), "--input", (dir / "input.txt").string(),
                   dir.path().string()},
-                 kTimeoutMs);
+                 kStageRunMs);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<cTraceBody> t;
   for (const cTraceFrame& f : ReadTrace(ReadFile(dir / "t.jsonl"))) t.push_back(f.hero);

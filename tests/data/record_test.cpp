@@ -12,14 +12,14 @@ using test::Hex;
 
 // A record with every field width, a field added in the middle by a later
 // version, and a string added later.
-class cSample : public tRecord<cSample> {
+class cSampleRecord : public tRecord<cSampleRecord> {
  public:
-  cSample() { InitRecord(); }
+  cSampleRecord() { InitRecord(); }
   static const cRecordType& StaticType() {
-    static const cRecordType t = MakeType<cSample>("Sample",
-        {Num("a", M4_AT(cSample, a), 7), Num("mid", M4_AT(cSample, mid), 42, 300), Num("b", M4_AT(cSample, b)),
-         Num("c", M4_AT(cSample, c)), Num("d", M4_AT(cSample, d), 0.5), Num("arr", M4_AT(cSample, arr)),
-         Str("s", M4_AT(cSample, s), "x"), Str("late", M4_AT(cSample, late), "", 500)});
+    static const cRecordType t = MakeType<cSampleRecord>("Sample",
+        {Num("a", M4_AT(cSampleRecord, a), 7), Num("mid", M4_AT(cSampleRecord, mid), 42, 300), Num("b", M4_AT(cSampleRecord, b)),
+         Num("c", M4_AT(cSampleRecord, c)), Num("d", M4_AT(cSampleRecord, d), 0.5), Num("arr", M4_AT(cSampleRecord, arr)),
+         Str("s", M4_AT(cSampleRecord, s), "x"), Str("late", M4_AT(cSampleRecord, late), "", 500)});
     return t;
   }
   void RegisterFields(int32_t version) override {
@@ -72,7 +72,7 @@ TEST(RecordImage, StringsAndEmptyRecordHaveTheirExactBytes) {
 }
 
 TEST(RecordImage, SaveLoadGivesEqualMembersWithoutCarriageReturns) {
-  cSample in;
+  cSampleRecord in;
   in.a = -5;
   in.mid = 1234567;
   in.b = -300;
@@ -82,7 +82,7 @@ TEST(RecordImage, SaveLoadGivesEqualMembersWithoutCarriageReturns) {
   in.arr[1] = 2;
   in.s = "line1\r\nline2\r";
   in.late = test::Sj("日本語");
-  cSample out;
+  cSampleRecord out;
   ASSERT_TRUE(test::LoadImage(out, test::SaveImage(in)));
   EXPECT_EQ(out.a, -5);
   EXPECT_EQ(out.mid, 1234567);
@@ -94,13 +94,13 @@ TEST(RecordImage, SaveLoadGivesEqualMembersWithoutCarriageReturns) {
   EXPECT_EQ(out.late, in.late);
   // Read as stored (the data tool), the CR bytes stay.
   auto f = OpenDataBytesForRead(test::SaveImage(in), "t", true);
-  cSample raw;
+  cSampleRecord raw;
   raw.Load(*f);
   EXPECT_EQ(raw.s, in.s);
 }
 
 TEST(RecordImage, CurrentVersionIsReadWithOneRegistrationOlderWithTwo) {
-  cSample r;
+  cSampleRecord r;
   std::string file = test::SaveImage(r);
   r.registrations = 0;
   ASSERT_TRUE(test::LoadImage(r, file));
@@ -117,7 +117,7 @@ TEST(RecordImage, CurrentVersionIsReadWithOneRegistrationOlderWithTwo) {
 TEST(RecordImage, OlderFileKeepsNewFieldsAndSavesThemInTheirCurrentPlace) {
   // Version 200: a, b, c, d, arr; strings: s. No "mid", no "late".
   std::string v200 = cBytes().I32(200).I32(5).I32(11).I16(3).U8(4).F64(2.0).I32(8).I32(9).I32(1).Str("q");
-  cSample r;
+  cSampleRecord r;
   r.late = "kept";
   ASSERT_TRUE(test::LoadImage(r, v200));
   EXPECT_EQ(r.a, 11);
@@ -131,7 +131,7 @@ TEST(RecordImage, OlderFileKeepsNewFieldsAndSavesThemInTheirCurrentPlace) {
 
 TEST(RecordImage, FewerEntriesThanRegisteredLeaveTheRestAlone) {
   std::string file = cBytes().I32(904).I32(1).I32(99).I32(0);
-  cSample r;
+  cSampleRecord r;
   ASSERT_TRUE(test::LoadImage(r, file));
   EXPECT_EQ(r.a, 99);
   EXPECT_EQ(r.mid, 42);
@@ -143,7 +143,7 @@ TEST(FileFraming, NewerAndNegativeVersionsAreRefusedWithTheNewerWording) {
     SCOPED_TRACE(version);
     test::cTempDir dir;
     dir.Write("f.dat", cBytes().I32(version).I32(0).I32(0));
-    cSample r;
+    cSampleRecord r;
     r.a = 1;
     EXPECT_FALSE(r.LoadFromFile(dir / "f.dat"));
     EXPECT_EQ(g_bNewerFile, 1);
@@ -157,7 +157,7 @@ TEST(FileFraming, NewerAndNegativeVersionsAreRefusedWithTheNewerWording) {
   }
   // A missing file leaves the flag as the last file read set it; the next file
   // that is read sets it again.
-  cSample r;
+  cSampleRecord r;
   EXPECT_FALSE(r.LoadFromFile("/nonexistent/dir/x.dat"));
   EXPECT_EQ(g_bNewerFile, 1);
   EXPECT_TRUE(OpenDataBytesForRead(cBytes().I32(903), "x"));
@@ -187,7 +187,7 @@ TEST(FileFraming, HostileImagesFailWithoutTouchingTheRecord) {
     SCOPED_TRACE(c.what);
     test::cTempDir dir;
     dir.Write("f.dat", c.bytes);
-    cSample r;
+    cSampleRecord r;
     r.a = 123;
     r.s = "before";
     EXPECT_FALSE(r.LoadFromFile(dir / "f.dat"));
@@ -407,14 +407,14 @@ TEST(CompositeLists, NumberOnlyElementsReadEveryImageShapeAsTheRecordLoadDoes) {
 }
 
 TEST(RecordBase, ResetZeroesAndCopyFromCopiesFieldsOnly) {
-  cSample a;
+  cSampleRecord a;
   EXPECT_EQ(a.a, 7);
   EXPECT_EQ(a.s, "x");
   a.ResetToDefaults();
   EXPECT_EQ(a.a, 0);
   EXPECT_EQ(a.d, 0.0);
   EXPECT_EQ(a.s, "");
-  cSample b;
+  cSampleRecord b;
   b.a = 9;
   b.late = "l";
   a.CopyFrom(b);

@@ -5,7 +5,7 @@
 
 #include "platform/fonts/font_face.h"
 
-namespace m4::platform::test {
+namespace m4::platform::font_test {
 namespace {
 
 TEST(FontFace, ProjectFacesMapToInstalledFonts) {
@@ -28,4 +28,4 @@ TEST(FontFace, ProjectFacesMapToInstalledFonts) {
 }
 
 }  // namespace
-}  // namespace m4::platform::test
+}  // namespace m4::platform::font_test

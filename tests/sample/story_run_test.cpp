@@ -75,7 +75,7 @@ TEST(SampleStoryRun, ADeathOffersTheRetryMenuAndGivesUpToTheMap) {
 
 // The frames of an input script: "N:WORD" lines count N, other lines one;
 // comments and blank lines none.
-int ScriptFrames(const std::string& text) {
+int StoryScriptFrames(const std::string& text) {
   int frames = 0;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -95,7 +95,7 @@ TEST(SampleStoryRun, TheWholeGameFromTheTitleToTheEndingAndContinued) {
   cTempDir dir;
   std::filesystem::copy(M4_SAMPLE_DIR, dir / "game", std::filesystem::copy_options::recursive);
   const std::string script = std::string(M4_SOURCE_DIR) + "/tests/sample/whole_game.txt";
-  const int frames = ScriptFrames(ReadFile(script));
+  const int frames = StoryScriptFrames(ReadFile(script));
   ASSERT_GT(frames, 0);
   cProcessResult r = RunProcess({PlayerBinary(), "--headless", "--seed", "1", "--input", script, "--frames",
                                  std::to_string(frames),

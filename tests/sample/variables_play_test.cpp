@@ -16,24 +16,24 @@
 namespace m4::test {
 namespace {
 
-struct cFrame {
+struct cVarFrame {
   std::map<std::string, int64_t> vars;           // the variables the frame changed
   std::map<int64_t, const data::cJson*> chars;  // by serial
   const data::cJson* json = nullptr;
   std::string log;
 };
 
-struct cPlay {
+struct cVarPlay {
   std::vector<data::cJson> lines;
-  std::vector<cFrame> frames;
+  std::vector<cVarFrame> frames;
 };
 
 // Plays STAGE of a copy of the sample for `frames` frames from seed 1.
-cPlay Play(const char* stage, int frames, const std::string& input) {
-  cPlay play;
+cVarPlay PlayWithVars(const char* stage, int frames, const std::string& input) {
+  cVarPlay play;
   play.lines = PlayStageTrace(M4_SAMPLE_DIR, stage, frames, input);
   for (const data::cJson& j : play.lines) {
-    cFrame f;
+    cVarFrame f;
     f.json = &j;
     if (const data::cJson* vars = j.Get("vars"))
       for (const auto& [name, value] : vars->Members()) value.GetInt(f.vars[name]);
@@ -49,7 +49,7 @@ cPlay Play(const char* stage, int frames, const std::string& input) {
 TEST(SampleVariables, TheCaveSwitchOpensTheGate) {
   // The hero starts facing the switch: frames 1-20 idle (it lands), 21-50
   // left into the switch, then idle.
-  const cPlay p = Play("data\\stg4\\c02-1.stg4_000", 90, "20:0\n30:0x1\n");
+  const cVarPlay p = PlayWithVars("data\\stg4\\c02-1.stg4_000", 90, "20:0\n30:0x1\n");
   ASSERT_EQ(p.frames.size(), 90u);
   // The gate: the three characters placed in block column 12 (the field
   // starts ten blocks to the left of the first column).
@@ -89,7 +89,7 @@ TEST(SampleVariables, TheCaveSwitchOpensTheGate) {
 
 TEST(SampleVariables, TheBossPicksItsAttacksWithRand) {
   // Ten seconds of the keep with the hero standing still.
-  const cPlay p = Play("data\\stg4\\c03-1.stg4_000", 600, "");
+  const cVarPlay p = PlayWithVars("data\\stg4\\c03-1.stg4_000", 600, "");
   ASSERT_EQ(p.frames.size(), 600u);
   std::vector<int64_t> picks;
   for (size_t i = 0; i < p.frames.size(); ++i) {

@@ -21,7 +21,6 @@
 namespace m4::test {
 namespace {
 
-constexpr int kTimeoutMs = 60000;
 constexpr int kKeyRight = 2, kKeyButton1 = 11;  // key-step entries
 
 data::cKeyStep Held(int entry) {
@@ -109,7 +108,7 @@ TEST(FreezeRunnerTest, TheHeroStaysStillThroughAConfirmClosedMessageThenMovesOn)
       RunProcess({PlayerBinary(), "--headless", "--test-play", "data/stg4/Stage.stg4_000", "--frames", "200",
                   "--seed", "1", "--trace-out", (dir / "t.jsonl").string(), "--input", (dir / "input.txt").string(),
                   dir.path().string()},
-                 kTimeoutMs);
+                 kStageRunMs);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string trace = ReadFile(dir / "t.jsonl");
   const std::vector<cTraceFrame> t = ReadTrace(trace);

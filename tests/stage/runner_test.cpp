@@ -23,7 +23,6 @@
 namespace m4::test {
 namespace {
 
-constexpr int kTimeoutMs = 60000;
 
 struct cRun {
   cProcessResult result;
@@ -36,7 +35,7 @@ cRun RunStage(const cTempDir& dir, const std::string& out, const std::vector<std
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(dir.path().string());
   cRun r;
-  r.result = RunProcess(args, kTimeoutMs);
+  r.result = RunProcess(args, kStageRunMs);
   r.trace = ReadFile(dir / out);
   return r;
 }

@@ -10,6 +10,11 @@
 
 namespace m4::test {
 
+// How long a test waits for a player process: one that starts, answers and stops,
+// and one that plays stages.
+inline constexpr int kQuickRunMs = 20000;
+inline constexpr int kStageRunMs = 60000;
+
 struct cProcessResult {
   int exitCode = -1;      // -1 when killed for running past the time limit
   bool timedOut = false;
