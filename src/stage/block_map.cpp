@@ -41,15 +41,9 @@ cBlockCell* cBlockMap::StageCell(int bx, int by) {
   return &m_cells[static_cast<size_t>(by + kBorderBlocks) * m_nStride + (bx + kBorderBlocks)];
 }
 
-const cBlockCell& cBlockMap::Cell(int column, int row) const {
-  static const cBlockCell none{};
-  if (m_cells.empty()) return none;
-  // The row stride may be wider than the padded width: columns beyond it are
-  // empty cells of the map, never read as the next row.
-  column = std::clamp(column, 0, std::max(m_nW + 2 * kBorderBlocks - 1, 0));
-  column = std::min(column, m_nStride - 1);
-  row = std::clamp(row, 0, m_nRows - 1);
-  return m_cells[static_cast<size_t>(row) * m_nStride + column];
+const cBlockCell& cBlockMap::NoCell() {
+  static const cBlockCell none{};  // immutable: every empty map shares it
+  return none;
 }
 
 namespace {
@@ -64,16 +58,6 @@ cBlockCell& Placeholder() {
 cBlockCell& cBlockMap::Cell(int column, int row) {
   if (m_cells.empty()) return Placeholder();
   return const_cast<cBlockCell&>(static_cast<const cBlockMap&>(*this).Cell(column, row));
-}
-
-const cBlockCell& cBlockMap::CellAt(double x, double y) const {
-  // Clamp in doubles first: a NaN or huge coordinate must not reach an int cast.
-  const double maxX = std::max(m_nFieldW - 1, 0), maxY = std::max(m_nFieldH - 1, 0);
-  if (!(x >= 0)) x = 0;
-  if (!(y >= 0)) y = 0;
-  x = std::min(x, maxX);
-  y = std::min(y, maxY);
-  return Cell(static_cast<int>(x) / kBlockDots, static_cast<int>(y) / kBlockDots);
 }
 
 cBlockCell& cBlockMap::CellAt(double x, double y) {

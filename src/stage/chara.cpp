@@ -190,16 +190,16 @@ void cChara::AdjustYForScale(int newScale, int oldScale, bool keepFeet) {
     m_dY -= (newScale - oldScale) * (m_nBaseHeight / 2.0);
 }
 
-void cChara::ComputeBox(const cBoxShape& shape, cBox& out) const {
-  if (shape.width <= 0 || shape.height <= 0) {
-    out = cBox{};
-    return;
-  }
-  const double cellLeft = m_dX - m_body.offX, cellTop = m_dY - m_body.offY;
-  out.left = cellLeft + shape.offX;
-  out.right = out.left + shape.width - 1;
-  out.top = cellTop + shape.offY;
-  out.bottom = out.top + shape.height - 1;
+void cChara::UpdateBoxesX() {
+  PlaceBoxX(m_hitShape, m_hitBox);
+  PlaceBoxX(m_shotShape, m_shotBox);
+  if (IsHero()) PlaceBoxX(m_itemShape, m_itemBox);  // the others collect no items
+}
+
+void cChara::UpdateBoxesY() {
+  PlaceBoxY(m_hitShape, m_hitBox);
+  PlaceBoxY(m_shotShape, m_shotBox);
+  if (IsHero()) PlaceBoxY(m_itemShape, m_itemBox);
 }
 
 void cChara::UpdateEdges() {

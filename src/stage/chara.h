@@ -73,8 +73,9 @@ class cChara {
   virtual void SetScale(int newScale, int oldScale, bool keepFeet);
   virtual void ScaleBoxes(int scale) {}
   virtual void AdjustYForScale(int newScale, int oldScale, bool keepFeet);
-  virtual void UpdateBoxesX() {}
-  virtual void UpdateBoxesY() {}
+  // The hit, shot and (hero's) item boxes along one axis from the body's place.
+  void UpdateBoxesX();
+  void UpdateBoxesY();
   void SetCentre(double x, double y);
   void SetCentreStill(double x, double y);
   void SetCentreX(double x);
@@ -235,7 +236,26 @@ class cChara {
   // The collision box for the current movement type, unscaled.
   cBoxShape BodyShape() const;
   cBoxShape ShapeFromStage(int widthField, int heightField, int bottomField) const;
-  void ComputeBox(const cBoxShape& shape, cBox& out) const;
+  // One axis of a box placed by its shape in the body's cell; a shape of no
+  // size gives the empty box. Inline: every move places every box again.
+  void PlaceBoxX(const cBoxShape& shape, cBox& out) const {
+    if (shape.width <= 0 || shape.height <= 0) {
+      out.left = 0, out.right = -1;
+      return;
+    }
+    const double cellLeft = m_dX - m_body.offX;
+    out.left = cellLeft + shape.offX;
+    out.right = out.left + shape.width - 1;
+  }
+  void PlaceBoxY(const cBoxShape& shape, cBox& out) const {
+    if (shape.width <= 0 || shape.height <= 0) {
+      out.top = 0, out.bottom = -1;
+      return;
+    }
+    const double cellTop = m_dY - m_body.offY;
+    out.top = cellTop + shape.offY;
+    out.bottom = out.top + shape.height - 1;
+  }
   cStageWorld& m_world;
 };
 
@@ -251,8 +271,6 @@ class cHero final : public cChara {
  public:
   explicit cHero(cStageWorld& world);
   void ScaleBoxes(int scale) override;
-  void UpdateBoxesX() override;
-  void UpdateBoxesY() override;
   int ClampX() override;
   int ClampY() override;
   int MoveX() override;
@@ -282,8 +300,6 @@ class cNpc final : public cChara {
   explicit cNpc(cStageWorld& world);
   ~cNpc() override;
   void ScaleBoxes(int scale) override;
-  void UpdateBoxesX() override;
-  void UpdateBoxesY() override;
   int ClampX() override;
   int ClampY() override;
   int MoveX() override;
