@@ -205,11 +205,6 @@ void cChara::UpdateBoxesY() {
 void cChara::UpdateEdges() {
   m_dRight = m_dX + m_nWidth - 1;
   m_dBottom = m_dY + m_nHeight - 1;
-  auto cell = [](double v) { return v >= 0 ? static_cast<int>(std::min(v, 1e9) / kBlockDots) : 0; };
-  m_nColL = cell(m_dX);
-  m_nColR = cell(m_dRight);
-  m_nRowT = cell(m_dY);
-  m_nRowB = cell(m_dBottom);
   UpdateBoxesX();
   UpdateBoxesY();
 }

@@ -115,7 +115,7 @@ class cChara {
   void DecayImpacts();
   double JumpSpeed(double h) const;
   double JumpSpeedHbl(double h) const { return JumpSpeed(h * 16.0); }
-  // Edges, block rows and columns and hit boxes after a move.
+  // Right and bottom edges and the hit boxes after a move.
   void UpdateEdges();
   // Step start: contact flags cleared, previous rectangle kept, the hit
   // cool-down and the recent-hit entries counted down.
@@ -157,7 +157,6 @@ class cChara {
   int m_nGroup = 0;
   // position: left and top of the body box; right and bottom edge
   double m_dX = 0, m_dY = 0, m_dRight = 0, m_dBottom = 0;
-  int m_nColL = 0, m_nColR = 0, m_nRowT = 0, m_nRowB = 0;
   double m_dPlaceX = 0, m_dPlaceY = 0;
   // motion
   double m_dSpeedX = 0, m_dSpeedY = 0;

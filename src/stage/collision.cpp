@@ -6,8 +6,6 @@
 
 namespace m4::stage {
 
-int Judge(const cChara& c, const cBlockCell& cell) { return c.World().Judge(cell, c.m_nGroup); }
-
 namespace {
 
 // The best of a row of samples: the greatest judged value; on equal values
