@@ -20,10 +20,12 @@ bool cBlockMap::Resize(int widthBlocks, int heightBlocks) {
   } catch (const std::bad_alloc&) {
     m_cells.clear();
     m_nStride = m_nShift = m_nRows = m_nW = m_nH = m_nFieldW = m_nFieldH = 0;
+    SetLimits();
     return false;
   } catch (const std::length_error&) {
     m_cells.clear();
     m_nStride = m_nShift = m_nRows = m_nW = m_nH = m_nFieldW = m_nFieldH = 0;
+    SetLimits();
     return false;
   }
   m_nStride = static_cast<int>(stride);
@@ -33,7 +35,14 @@ bool cBlockMap::Resize(int widthBlocks, int heightBlocks) {
   m_nH = h;
   m_nFieldW = w * kBlockDots + 2 * kBorderDots;
   m_nFieldH = h * kBlockDots + 2 * kBorderDots;
+  SetLimits();
   return true;
+}
+
+void cBlockMap::SetLimits() {
+  m_nMaxColumn = std::min(std::max(m_nW + 2 * kBorderBlocks - 1, 0), std::max(m_nStride - 1, 0));
+  m_dMaxX = std::max(m_nFieldW - 1, 0);
+  m_dMaxY = std::max(m_nFieldH - 1, 0);
 }
 
 cBlockCell* cBlockMap::StageCell(int bx, int by) {

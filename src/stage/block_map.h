@@ -32,20 +32,16 @@ class cBlockMap {
   cBlockCell& CellAt(double x, double y);
   const cBlockCell& CellAt(double x, double y) const {
     // Clamp in doubles first: a NaN or huge coordinate must not reach an int cast.
-    const double maxX = std::max(m_nFieldW - 1, 0), maxY = std::max(m_nFieldH - 1, 0);
     if (!(x >= 0)) x = 0;
     if (!(y >= 0)) y = 0;
-    x = std::min(x, maxX);
-    y = std::min(y, maxY);
+    x = std::min(x, m_dMaxX);
+    y = std::min(y, m_dMaxY);
     return Cell(static_cast<int>(x) / kBlockDots, static_cast<int>(y) / kBlockDots);
   }
   cBlockCell& Cell(int column, int row);  // clamped into the map
   const cBlockCell& Cell(int column, int row) const {
     if (m_cells.empty()) return NoCell();
-    // The row stride may be wider than the padded width: columns beyond it are
-    // empty cells of the map, never read as the next row.
-    column = std::clamp(column, 0, std::max(m_nW + 2 * kBorderBlocks - 1, 0));
-    column = std::min(column, m_nStride - 1);
+    column = std::clamp(column, 0, m_nMaxColumn);
     row = std::clamp(row, 0, m_nRows - 1);
     return m_cells[static_cast<size_t>(row) * m_nStride + column];
   }
@@ -57,6 +53,12 @@ class cBlockMap {
   static const cBlockCell& NoCell();  // what an empty map's cells read as
   std::vector<cBlockCell> m_cells;
   int m_nStride = 0, m_nShift = 0, m_nRows = 0, m_nW = 0, m_nH = 0, m_nFieldW = 0, m_nFieldH = 0;
+  // Clamp limits of the look-ups, kept with the sizes. The row stride may be
+  // wider than the padded width: columns beyond it are empty cells of the map,
+  // never read as the next row.
+  int m_nMaxColumn = 0;
+  double m_dMaxX = 0, m_dMaxY = 0;  // the field's last dot
+  void SetLimits();
 };
 
 }  // namespace m4::stage

@@ -26,21 +26,21 @@ const cBlockMap& Map(const cChara& c) { return c.World().m_map; }
 
 const cBlockCell& EdgeBlock(const cChara& c, double x1, double y1, double x2, double y2, int* value) {
   const int samples = c.Giant() + 1;
+  const cBlockMap& map = Map(c);
   cPick pick;
   if (x1 == x2) {
     // Down a vertical edge: the topmost of equal samples.
     const double step = c.m_nBaseHeight - 1;
-    for (int k = 0; k < samples; ++k) {
-      const double y = std::min(y1 + k * step, std::max(y1, y2));
-      pick.Offer(c, Map(c).CellAt(x1, y), k);
-    }
+    const double last = std::max(y1, y2);
+    for (int k = 0; k < samples; ++k) pick.Offer(c, map.CellAt(x1, std::min(y1 + k * step, last)), k);
   } else {
     // Along a horizontal edge: the sample nearest the middle of equal ones.
     const double step = c.m_nBaseWidth - 1;
     const double mid = (x1 + x2) / 2;
+    const double last = std::max(x1, x2);
     for (int k = 0; k < samples; ++k) {
-      const double x = std::min(x1 + k * step, std::max(x1, x2));
-      pick.Offer(c, Map(c).CellAt(x, y1), std::abs(x - mid));
+      const double x = std::min(x1 + k * step, last);
+      pick.Offer(c, map.CellAt(x, y1), std::abs(x - mid));
     }
   }
   if (value) *value = std::max(pick.value, 0);
