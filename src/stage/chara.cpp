@@ -190,18 +190,6 @@ void cChara::AdjustYForScale(int newScale, int oldScale, bool keepFeet) {
     m_dY -= (newScale - oldScale) * (m_nBaseHeight / 2.0);
 }
 
-void cChara::UpdateBoxesX() {
-  PlaceBoxX(m_hitShape, m_hitBox);
-  PlaceBoxX(m_shotShape, m_shotBox);
-  if (IsHero()) PlaceBoxX(m_itemShape, m_itemBox);  // the others collect no items
-}
-
-void cChara::UpdateBoxesY() {
-  PlaceBoxY(m_hitShape, m_hitBox);
-  PlaceBoxY(m_shotShape, m_shotBox);
-  if (IsHero()) PlaceBoxY(m_itemShape, m_itemBox);
-}
-
 void cChara::UpdateEdges() {
   m_dRight = m_dX + m_nWidth - 1;
   m_dBottom = m_dY + m_nHeight - 1;

@@ -74,8 +74,20 @@ class cChara {
   virtual void ScaleBoxes(int scale) {}
   virtual void AdjustYForScale(int newScale, int oldScale, bool keepFeet);
   // The hit, shot and (hero's) item boxes along one axis from the body's place.
-  void UpdateBoxesX();
-  void UpdateBoxesY();
+  void UpdateBoxesX() {
+    const double cellLeft = m_dX - m_body.offX;
+    PlaceBox(m_hitShape.width, m_hitShape.height, m_hitShape.offX, cellLeft, m_hitBox.left, m_hitBox.right);
+    PlaceBox(m_shotShape.width, m_shotShape.height, m_shotShape.offX, cellLeft, m_shotBox.left, m_shotBox.right);
+    if (IsHero())  // the others collect no items
+      PlaceBox(m_itemShape.width, m_itemShape.height, m_itemShape.offX, cellLeft, m_itemBox.left, m_itemBox.right);
+  }
+  void UpdateBoxesY() {
+    const double cellTop = m_dY - m_body.offY;
+    PlaceBox(m_hitShape.height, m_hitShape.width, m_hitShape.offY, cellTop, m_hitBox.top, m_hitBox.bottom);
+    PlaceBox(m_shotShape.height, m_shotShape.width, m_shotShape.offY, cellTop, m_shotBox.top, m_shotBox.bottom);
+    if (IsHero())
+      PlaceBox(m_itemShape.height, m_itemShape.width, m_itemShape.offY, cellTop, m_itemBox.top, m_itemBox.bottom);
+  }
   void SetCentre(double x, double y);
   void SetCentreStill(double x, double y);
   void SetCentreX(double x);
@@ -235,25 +247,15 @@ class cChara {
   // The collision box for the current movement type, unscaled.
   cBoxShape BodyShape() const;
   cBoxShape ShapeFromStage(int widthField, int heightField, int bottomField) const;
-  // One axis of a box placed by its shape in the body's cell; a shape of no
-  // size gives the empty box. Inline: every move places every box again.
-  void PlaceBoxX(const cBoxShape& shape, cBox& out) const {
-    if (shape.width <= 0 || shape.height <= 0) {
-      out.left = 0, out.right = -1;
+  // One axis of a box placed by its shape (size along the axis, size across,
+  // offset) from the body's cell edge; a shape of no size gives the empty box.
+  static void PlaceBox(int size, int across, int offset, double cellEdge, double& lo, double& hi) {
+    if (size <= 0 || across <= 0) {
+      lo = 0, hi = -1;
       return;
     }
-    const double cellLeft = m_dX - m_body.offX;
-    out.left = cellLeft + shape.offX;
-    out.right = out.left + shape.width - 1;
-  }
-  void PlaceBoxY(const cBoxShape& shape, cBox& out) const {
-    if (shape.width <= 0 || shape.height <= 0) {
-      out.top = 0, out.bottom = -1;
-      return;
-    }
-    const double cellTop = m_dY - m_body.offY;
-    out.top = cellTop + shape.offY;
-    out.bottom = out.top + shape.height - 1;
+    lo = cellEdge + offset;
+    hi = lo + size - 1;
   }
   cStageWorld& m_world;
 };

@@ -61,6 +61,13 @@ const cBlockCell& FootBlock(const cChara& c, int* value) {
   return *pick.cell;
 }
 
+double IntoBlock(double v) {
+  // In the field's range v / 32, its whole part and 32 times that are exact, and
+  // so is the difference: the same number as fmod, without the library call.
+  if (v >= 0 && v < 0x1p30) return v - kBlockDots * static_cast<double>(static_cast<int>(v / kBlockDots));
+  return std::fmod(v, kBlockDots);
+}
+
 int CornerBlock(const cChara& c) {
   int best = 0;
   for (double x : {c.m_dX, c.m_dRight})
@@ -105,12 +112,12 @@ int SideX(cChara& c, bool right) {
   if (c.MoveType() == 3) return MOVE_DIES;
   cStageWorld& w = c.World();
   if (right) {
-    c.m_dWallPush = std::fmod(c.m_dRight, kBlockDots) + 1;
+    c.m_dWallPush = IntoBlock(c.m_dRight) + 1;
     c.m_dX -= c.m_dWallPush;
     c.m_bPushedR = 1;
     c.m_nLastWall = 1;
   } else {
-    c.m_dWallPush = kBlockDots - std::fmod(c.m_dX, kBlockDots);
+    c.m_dWallPush = kBlockDots - IntoBlock(c.m_dX);
     c.m_dX += c.m_dWallPush;
     c.m_bPushedL = 1;
     c.m_nLastWall = 0;
@@ -140,7 +147,7 @@ int Floor(cChara& c, bool groundCount) {
   if (w.Switch(data::SYS_LAND_WHILE_RISING) || !c.IsWalker() || c.m_dSpeedY >= 0) {
     const cBlockCell* foot = c.IsHero() ? &FootBlock(c) : &cell;
     c.m_pFoot = c.m_pPrevFoot = foot;
-    c.m_dY -= std::fmod(c.m_dBottom, kBlockDots) + 1;
+    c.m_dY -= IntoBlock(c.m_dBottom) + 1;
     c.UpdateEdges();
     c.ClampY();
     Land(c);
@@ -154,7 +161,7 @@ int Ceiling(cChara& c) {
   if (v == 0) return 0;
   if (v == 2 && c.IsHero()) return MOVE_DIES;
   if (c.MoveType() == 3) return MOVE_DIES;
-  c.m_dY += kBlockDots - std::fmod(c.m_dY, kBlockDots);
+  c.m_dY += kBlockDots - IntoBlock(c.m_dY);
   c.UpdateEdges();
   c.ClampY();
   Bump(c);

@@ -16,6 +16,8 @@ void Bump(cChara& c);
 const cBlockCell& EdgeBlock(const cChara& c, double x1, double y1, double x2, double y2, int* value = nullptr);
 const cBlockCell& FootBlock(const cChara& c, int* value = nullptr);
 int CornerBlock(const cChara& c);
+// How far a coordinate lies into its block: fmod(v, 32), bit for bit.
+double IntoBlock(double v);
 
 int CollideX(cChara& c);
 int CollideY(cChara& c);

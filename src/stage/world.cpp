@@ -107,10 +107,6 @@ void cStageWorld::DebugLog(const std::string& line) {
   if (hooks.debugLog) hooks.debugLog(line);
 }
 
-void cStageWorld::RaiseTrigger(cChara& c, int trigger, cChara* other) {
-  if (hooks.raiseTrigger) hooks.raiseTrigger(c, trigger, other);
-}
-
 void cStageWorld::RemoveChara(cNpc* npc) {
   if (!npc) return;
   npc->ClearReferences();

@@ -236,7 +236,9 @@ class cStageWorld {
   int NextCharaSerial() { return ++m_nCharaSerial; }
   void PlaySound(int n);
   void DebugLog(const std::string& line);
-  void RaiseTrigger(cChara& c, int trigger, cChara* other = nullptr);
+  void RaiseTrigger(cChara& c, int trigger, cChara* other = nullptr) {
+    if (hooks.raiseTrigger) hooks.raiseTrigger(c, trigger, other);
+  }
   // Takes a character out of its group list and the character list (null-safe
   // for the hero, which is never removed); references to it are cleared first.
   void RemoveChara(cNpc* npc);
