@@ -82,6 +82,11 @@ void RaiseTrigger(stage::cChara& c, int trigger, stage::cChara* other, int attac
   stage::cStageWorld& w = c.World();
   cCharaFlows& f = Flows(c);
   if (trigger == stage::TRG_WALL_LEFT || trigger == stage::TRG_WALL_RIGHT) f.lastWallStep = w.m_nSubStepCounter;
+  if (f.insts.empty()) {
+    // No flow to offer: only what the walk below leaves behind.
+    if (!w.m_pCurrentChara) w.m_pCurrentFlow = nullptr, w.m_pCurrentCmd = nullptr;
+    return;
+  }
   const bool strict = w.Switch(kStrictOffer), free = w.Switch(kFreeOffer), early = w.Switch(kEarlyMark);
   stage::cChara* savedChara = w.m_pCurrentChara;
   w.m_pCurrentChara = &c;

@@ -20,10 +20,12 @@ bool cBlockMap::Resize(int widthBlocks, int heightBlocks) {
   } catch (const std::bad_alloc&) {
     m_cells.clear();
     m_nStride = m_nShift = m_nRows = m_nW = m_nH = m_nFieldW = m_nFieldH = 0;
+    SetLimits();
     return false;
   } catch (const std::length_error&) {
     m_cells.clear();
     m_nStride = m_nShift = m_nRows = m_nW = m_nH = m_nFieldW = m_nFieldH = 0;
+    SetLimits();
     return false;
   }
   m_nStride = static_cast<int>(stride);
@@ -33,7 +35,14 @@ bool cBlockMap::Resize(int widthBlocks, int heightBlocks) {
   m_nH = h;
   m_nFieldW = w * kBlockDots + 2 * kBorderDots;
   m_nFieldH = h * kBlockDots + 2 * kBorderDots;
+  SetLimits();
   return true;
+}
+
+void cBlockMap::SetLimits() {
+  m_nMaxColumn = std::min(std::max(m_nW + 2 * kBorderBlocks - 1, 0), std::max(m_nStride - 1, 0));
+  m_dMaxX = std::max(m_nFieldW - 1, 0);
+  m_dMaxY = std::max(m_nFieldH - 1, 0);
 }
 
 cBlockCell* cBlockMap::StageCell(int bx, int by) {
@@ -41,15 +50,9 @@ cBlockCell* cBlockMap::StageCell(int bx, int by) {
   return &m_cells[static_cast<size_t>(by + kBorderBlocks) * m_nStride + (bx + kBorderBlocks)];
 }
 
-const cBlockCell& cBlockMap::Cell(int column, int row) const {
-  static const cBlockCell none{};
-  if (m_cells.empty()) return none;
-  // The row stride may be wider than the padded width: columns beyond it are
-  // empty cells of the map, never read as the next row.
-  column = std::clamp(column, 0, std::max(m_nW + 2 * kBorderBlocks - 1, 0));
-  column = std::min(column, m_nStride - 1);
-  row = std::clamp(row, 0, m_nRows - 1);
-  return m_cells[static_cast<size_t>(row) * m_nStride + column];
+const cBlockCell& cBlockMap::NoCell() {
+  static const cBlockCell none{};  // immutable: every empty map shares it
+  return none;
 }
 
 namespace {
@@ -64,16 +67,6 @@ cBlockCell& Placeholder() {
 cBlockCell& cBlockMap::Cell(int column, int row) {
   if (m_cells.empty()) return Placeholder();
   return const_cast<cBlockCell&>(static_cast<const cBlockMap&>(*this).Cell(column, row));
-}
-
-const cBlockCell& cBlockMap::CellAt(double x, double y) const {
-  // Clamp in doubles first: a NaN or huge coordinate must not reach an int cast.
-  const double maxX = std::max(m_nFieldW - 1, 0), maxY = std::max(m_nFieldH - 1, 0);
-  if (!(x >= 0)) x = 0;
-  if (!(y >= 0)) y = 0;
-  x = std::min(x, maxX);
-  y = std::min(y, maxY);
-  return Cell(static_cast<int>(x) / kBlockDots, static_cast<int>(y) / kBlockDots);
 }
 
 cBlockCell& cBlockMap::CellAt(double x, double y) {

@@ -190,26 +190,9 @@ void cChara::AdjustYForScale(int newScale, int oldScale, bool keepFeet) {
     m_dY -= (newScale - oldScale) * (m_nBaseHeight / 2.0);
 }
 
-void cChara::ComputeBox(const cBoxShape& shape, cBox& out) const {
-  if (shape.width <= 0 || shape.height <= 0) {
-    out = cBox{};
-    return;
-  }
-  const double cellLeft = m_dX - m_body.offX, cellTop = m_dY - m_body.offY;
-  out.left = cellLeft + shape.offX;
-  out.right = out.left + shape.width - 1;
-  out.top = cellTop + shape.offY;
-  out.bottom = out.top + shape.height - 1;
-}
-
 void cChara::UpdateEdges() {
   m_dRight = m_dX + m_nWidth - 1;
   m_dBottom = m_dY + m_nHeight - 1;
-  auto cell = [](double v) { return v >= 0 ? static_cast<int>(std::min(v, 1e9) / kBlockDots) : 0; };
-  m_nColL = cell(m_dX);
-  m_nColR = cell(m_dRight);
-  m_nRowT = cell(m_dY);
-  m_nRowB = cell(m_dBottom);
   UpdateBoxesX();
   UpdateBoxesY();
 }

@@ -73,8 +73,21 @@ class cChara {
   virtual void SetScale(int newScale, int oldScale, bool keepFeet);
   virtual void ScaleBoxes(int scale) {}
   virtual void AdjustYForScale(int newScale, int oldScale, bool keepFeet);
-  virtual void UpdateBoxesX() {}
-  virtual void UpdateBoxesY() {}
+  // The hit, shot and (hero's) item boxes along one axis from the body's place.
+  void UpdateBoxesX() {
+    const double cellLeft = m_dX - m_body.offX;
+    PlaceBox(m_hitShape.width, m_hitShape.height, m_hitShape.offX, cellLeft, m_hitBox.left, m_hitBox.right);
+    PlaceBox(m_shotShape.width, m_shotShape.height, m_shotShape.offX, cellLeft, m_shotBox.left, m_shotBox.right);
+    if (IsHero())  // the others collect no items
+      PlaceBox(m_itemShape.width, m_itemShape.height, m_itemShape.offX, cellLeft, m_itemBox.left, m_itemBox.right);
+  }
+  void UpdateBoxesY() {
+    const double cellTop = m_dY - m_body.offY;
+    PlaceBox(m_hitShape.height, m_hitShape.width, m_hitShape.offY, cellTop, m_hitBox.top, m_hitBox.bottom);
+    PlaceBox(m_shotShape.height, m_shotShape.width, m_shotShape.offY, cellTop, m_shotBox.top, m_shotBox.bottom);
+    if (IsHero())
+      PlaceBox(m_itemShape.height, m_itemShape.width, m_itemShape.offY, cellTop, m_itemBox.top, m_itemBox.bottom);
+  }
   void SetCentre(double x, double y);
   void SetCentreStill(double x, double y);
   void SetCentreX(double x);
@@ -114,7 +127,7 @@ class cChara {
   void DecayImpacts();
   double JumpSpeed(double h) const;
   double JumpSpeedHbl(double h) const { return JumpSpeed(h * 16.0); }
-  // Edges, block rows and columns and hit boxes after a move.
+  // Right and bottom edges and the hit boxes after a move.
   void UpdateEdges();
   // Step start: contact flags cleared, previous rectangle kept, the hit
   // cool-down and the recent-hit entries counted down.
@@ -156,7 +169,6 @@ class cChara {
   int m_nGroup = 0;
   // position: left and top of the body box; right and bottom edge
   double m_dX = 0, m_dY = 0, m_dRight = 0, m_dBottom = 0;
-  int m_nColL = 0, m_nColR = 0, m_nRowT = 0, m_nRowB = 0;
   double m_dPlaceX = 0, m_dPlaceY = 0;
   // motion
   double m_dSpeedX = 0, m_dSpeedY = 0;
@@ -235,7 +247,16 @@ class cChara {
   // The collision box for the current movement type, unscaled.
   cBoxShape BodyShape() const;
   cBoxShape ShapeFromStage(int widthField, int heightField, int bottomField) const;
-  void ComputeBox(const cBoxShape& shape, cBox& out) const;
+  // One axis of a box placed by its shape (size along the axis, size across,
+  // offset) from the body's cell edge; a shape of no size gives the empty box.
+  static void PlaceBox(int size, int across, int offset, double cellEdge, double& lo, double& hi) {
+    if (size <= 0 || across <= 0) {
+      lo = 0, hi = -1;
+      return;
+    }
+    lo = cellEdge + offset;
+    hi = lo + size - 1;
+  }
   cStageWorld& m_world;
 };
 
@@ -251,8 +272,6 @@ class cHero final : public cChara {
  public:
   explicit cHero(cStageWorld& world);
   void ScaleBoxes(int scale) override;
-  void UpdateBoxesX() override;
-  void UpdateBoxesY() override;
   int ClampX() override;
   int ClampY() override;
   int MoveX() override;
@@ -282,8 +301,6 @@ class cNpc final : public cChara {
   explicit cNpc(cStageWorld& world);
   ~cNpc() override;
   void ScaleBoxes(int scale) override;
-  void UpdateBoxesX() override;
-  void UpdateBoxesY() override;
   int ClampX() override;
   int ClampY() override;
   int MoveX() override;

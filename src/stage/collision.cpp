@@ -6,8 +6,6 @@
 
 namespace m4::stage {
 
-int Judge(const cChara& c, const cBlockCell& cell) { return c.World().Judge(cell, c.m_nGroup); }
-
 namespace {
 
 // The best of a row of samples: the greatest judged value; on equal values
@@ -28,21 +26,21 @@ const cBlockMap& Map(const cChara& c) { return c.World().m_map; }
 
 const cBlockCell& EdgeBlock(const cChara& c, double x1, double y1, double x2, double y2, int* value) {
   const int samples = c.Giant() + 1;
+  const cBlockMap& map = Map(c);
   cPick pick;
   if (x1 == x2) {
     // Down a vertical edge: the topmost of equal samples.
     const double step = c.m_nBaseHeight - 1;
-    for (int k = 0; k < samples; ++k) {
-      const double y = std::min(y1 + k * step, std::max(y1, y2));
-      pick.Offer(c, Map(c).CellAt(x1, y), k);
-    }
+    const double last = std::max(y1, y2);
+    for (int k = 0; k < samples; ++k) pick.Offer(c, map.CellAt(x1, std::min(y1 + k * step, last)), k);
   } else {
     // Along a horizontal edge: the sample nearest the middle of equal ones.
     const double step = c.m_nBaseWidth - 1;
     const double mid = (x1 + x2) / 2;
+    const double last = std::max(x1, x2);
     for (int k = 0; k < samples; ++k) {
-      const double x = std::min(x1 + k * step, std::max(x1, x2));
-      pick.Offer(c, Map(c).CellAt(x, y1), std::abs(x - mid));
+      const double x = std::min(x1 + k * step, last);
+      pick.Offer(c, map.CellAt(x, y1), std::abs(x - mid));
     }
   }
   if (value) *value = std::max(pick.value, 0);
@@ -61,6 +59,13 @@ const cBlockCell& FootBlock(const cChara& c, int* value) {
   }
   if (value) *value = std::max(pick.value, 0);
   return *pick.cell;
+}
+
+double IntoBlock(double v) {
+  // In the field's range v / 32, its whole part and 32 times that are exact, and
+  // so is the difference: the same number as fmod, without the library call.
+  if (v >= 0 && v < 0x1p30) return v - kBlockDots * static_cast<double>(static_cast<int>(v / kBlockDots));
+  return std::fmod(v, kBlockDots);
 }
 
 int CornerBlock(const cChara& c) {
@@ -107,12 +112,12 @@ int SideX(cChara& c, bool right) {
   if (c.MoveType() == 3) return MOVE_DIES;
   cStageWorld& w = c.World();
   if (right) {
-    c.m_dWallPush = std::fmod(c.m_dRight, kBlockDots) + 1;
+    c.m_dWallPush = IntoBlock(c.m_dRight) + 1;
     c.m_dX -= c.m_dWallPush;
     c.m_bPushedR = 1;
     c.m_nLastWall = 1;
   } else {
-    c.m_dWallPush = kBlockDots - std::fmod(c.m_dX, kBlockDots);
+    c.m_dWallPush = kBlockDots - IntoBlock(c.m_dX);
     c.m_dX += c.m_dWallPush;
     c.m_bPushedL = 1;
     c.m_nLastWall = 0;
@@ -142,7 +147,7 @@ int Floor(cChara& c, bool groundCount) {
   if (w.Switch(data::SYS_LAND_WHILE_RISING) || !c.IsWalker() || c.m_dSpeedY >= 0) {
     const cBlockCell* foot = c.IsHero() ? &FootBlock(c) : &cell;
     c.m_pFoot = c.m_pPrevFoot = foot;
-    c.m_dY -= std::fmod(c.m_dBottom, kBlockDots) + 1;
+    c.m_dY -= IntoBlock(c.m_dBottom) + 1;
     c.UpdateEdges();
     c.ClampY();
     Land(c);
@@ -156,7 +161,7 @@ int Ceiling(cChara& c) {
   if (v == 0) return 0;
   if (v == 2 && c.IsHero()) return MOVE_DIES;
   if (c.MoveType() == 3) return MOVE_DIES;
-  c.m_dY += kBlockDots - std::fmod(c.m_dY, kBlockDots);
+  c.m_dY += kBlockDots - IntoBlock(c.m_dY);
   c.UpdateEdges();
   c.ClampY();
   Bump(c);

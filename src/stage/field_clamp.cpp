@@ -29,6 +29,7 @@ int LimitResult(double pos, int size, const cScrollAxis& ax, int beyondMax) {
 int FieldClampX(cChara& c, int mode) {
   const cScrollAxis& ax = c.World().m_scroll[0];
   const int w = c.m_nWidth;
+  const double before = c.m_dX;
   int r = CLAMP_IN;
   if (mode == 0) {
     KeepInside(c.m_dX, w, ax.m_nMin, ax.m_nMaxExtent);
@@ -48,13 +49,14 @@ int FieldClampX(cChara& c, int mode) {
       r = LimitResult(c.m_dX, w, ax, CLAMP_SCROLL);
     }
   }
-  c.UpdateEdges();
+  if (c.m_dX != before) c.UpdateEdges();
   return r;
 }
 
 int FieldClampY(cChara& c, int mode) {
   const cScrollAxis& ax = c.World().m_scroll[1];
   const int h = c.m_nHeight;
+  const double before = c.m_dY;
   int r = CLAMP_IN;
   if (mode == 0) {
     KeepInside(c.m_dY, h, ax.m_nMin, ax.m_nMaxExtent);
@@ -76,7 +78,7 @@ int FieldClampY(cChara& c, int mode) {
       r = LimitResult(c.m_dY, h, ax, CLAMP_BELOW);
     }
   }
-  c.UpdateEdges();
+  if (c.m_dY != before) c.UpdateEdges();
   return r;
 }
 

@@ -17,22 +17,6 @@ void cHero::ScaleBoxes(int scale) {
   }
 }
 
-void cHero::UpdateBoxesX() {
-  cBox b;
-  for (auto [shape, box] : {std::pair{&m_hitShape, &m_hitBox}, {&m_shotShape, &m_shotBox}, {&m_itemShape, &m_itemBox}}) {
-    ComputeBox(*shape, b);
-    box->left = b.left, box->right = b.right;
-  }
-}
-
-void cHero::UpdateBoxesY() {
-  cBox b;
-  for (auto [shape, box] : {std::pair{&m_hitShape, &m_hitBox}, {&m_shotShape, &m_shotBox}, {&m_itemShape, &m_itemBox}}) {
-    ComputeBox(*shape, b);
-    box->top = b.top, box->bottom = b.bottom;
-  }
-}
-
 int cHero::ClampX() {
   cScrollAxis& ax = World().m_scroll[0];
   if (!ax.m_nAutoScroll) ax.Follow(m_dX, m_nWidth);

@@ -19,22 +19,6 @@ void cNpc::ScaleBoxes(int scale) {
   }
 }
 
-void cNpc::UpdateBoxesX() {
-  cBox b;
-  for (auto [shape, box] : {std::pair{&m_hitShape, &m_hitBox}, {&m_shotShape, &m_shotBox}}) {
-    ComputeBox(*shape, b);
-    box->left = b.left, box->right = b.right;
-  }
-}
-
-void cNpc::UpdateBoxesY() {
-  cBox b;
-  for (auto [shape, box] : {std::pair{&m_hitShape, &m_hitBox}, {&m_shotShape, &m_shotBox}}) {
-    ComputeBox(*shape, b);
-    box->top = b.top, box->bottom = b.bottom;
-  }
-}
-
 int cNpc::ClampX() { return FieldClampX(*this, 2); }
 int cNpc::ClampY() { return FieldClampY(*this, 2); }
 

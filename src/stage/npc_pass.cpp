@@ -35,7 +35,7 @@ cNpc* cNpcPass::Next() {
   cStageWorld& world = m_scene.World();
   while (m_nNext < m_list.size()) {
     const auto [serial, npc] = m_list[m_nNext++];
-    if (std::find(m_removed.begin(), m_removed.end(), serial) != m_removed.end()) continue;
+    if (!m_removed.empty() && std::find(m_removed.begin(), m_removed.end(), serial) != m_removed.end()) continue;
     // Characters added during the walk only lengthen the list; a shorter list
     // means something else removed characters, so each one is looked up again.
     if (world.m_charas.size() < m_nExpected) {

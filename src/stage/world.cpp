@@ -107,10 +107,6 @@ void cStageWorld::DebugLog(const std::string& line) {
   if (hooks.debugLog) hooks.debugLog(line);
 }
 
-void cStageWorld::RaiseTrigger(cChara& c, int trigger, cChara* other) {
-  if (hooks.raiseTrigger) hooks.raiseTrigger(c, trigger, other);
-}
-
 void cStageWorld::RemoveChara(cNpc* npc) {
   if (!npc) return;
   npc->ClearReferences();
@@ -142,13 +138,10 @@ bool cStageWorld::OnScreen(const cChara& c) const {
   return c.m_dRight >= sx && c.m_dX < sx + kScreenWidth && c.m_dBottom >= sy && c.m_dY < sy + kScreenHeight;
 }
 
-int cStageWorld::Judge(const cBlockCell& cell, int group) const {
-  if (cell.Empty()) return 0;
+int cStageWorld::JudgeConditional(const cBlockCell& cell, int group) const {
   const data::cBlock& b = cell.block;
-  if (!b.m_Conds.empty() && !(b.m_nAppearOnce && cell.appeared)) {
-    if (hooks.blockAppearance && !hooks.blockAppearance(cell)) return 0;
-    if (b.m_nAppearOnce) cell.appeared = 1;
-  }
+  if (hooks.blockAppearance && !hooks.blockAppearance(cell)) return 0;
+  if (b.m_nAppearOnce) cell.appeared = 1;
   if (b.m_nPassGroup == group) return 0;
   return b.m_nSolidity;
 }

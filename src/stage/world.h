@@ -236,7 +236,9 @@ class cStageWorld {
   int NextCharaSerial() { return ++m_nCharaSerial; }
   void PlaySound(int n);
   void DebugLog(const std::string& line);
-  void RaiseTrigger(cChara& c, int trigger, cChara* other = nullptr);
+  void RaiseTrigger(cChara& c, int trigger, cChara* other = nullptr) {
+    if (hooks.raiseTrigger) hooks.raiseTrigger(c, trigger, other);
+  }
   // Takes a character out of its group list and the character list (null-safe
   // for the hero, which is never removed); references to it are cleared first.
   void RemoveChara(cNpc* npc);
@@ -254,7 +256,15 @@ class cStageWorld {
   // The character's body box overlaps the screen.
   bool OnScreen(const cChara& c) const;
   // The block judged for a character (0 passable, 1 solid, 2 lethal to the hero).
-  int Judge(const cBlockCell& cell, int group) const;
+  // Inline for the common blocks without conditions: every edge test judges.
+  int Judge(const cBlockCell& cell, int group) const {
+    if (cell.Empty()) return 0;
+    const data::cBlock& b = cell.block;
+    if (!b.m_Conds.empty() && !(b.m_nAppearOnce && cell.appeared)) return JudgeConditional(cell, group);
+    return b.m_nPassGroup == group ? 0 : b.m_nSolidity;
+  }
+  // Judge for a block whose appearance conditions are still to be asked.
+  int JudgeConditional(const cBlockCell& cell, int group) const;
 
   data::cStage* m_pStage = nullptr;  // the working stage
   const data::cDatabase* m_pDatabase = nullptr;

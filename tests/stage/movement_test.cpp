@@ -71,6 +71,23 @@ TEST(Movement, WallOnTheRightPushesTheRightEdgeToTheLastDotBeforeIt) {
   EXPECT_FALSE(f.Fired(c.m_nSerial, TRG_WALL_LEFT));
 }
 
+// The push-out distances must be the library's fmod bit for bit, signed zeros,
+// the huge and the non-finite included, since positions are compared exactly.
+TEST(Movement, IntoBlockIsFmodBitForBit) {
+  const double cases[] = {0.0,         -0.0,    0.5,        31.999999999999996, 32.0,   33.25,  1023.0000001,
+                          0x1p30 - 0.5, 0x1p30,  0x1p40 + 7, 5e-324,            -5e-324, -32.0,  -33.25,
+                          1e300,       -1e300,  INFINITY,   -INFINITY,          NAN};
+  for (double v : cases) {
+    const double want = std::fmod(v, 32.0), got = IntoBlock(v);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << v;
+      continue;
+    }
+    EXPECT_EQ(got, want) << v;
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << v;
+  }
+}
+
 TEST(Movement, LethalBlockKillsTheHeroOnlyAndPassGroupLetsItsGroupThrough) {
   cWorldFixture f;
   f.Build();
