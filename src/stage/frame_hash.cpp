@@ -1,0 +1,307 @@
+#include "stage/frame_hash.h"
+
+#include <array>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace m4::stage {
+
+uint64_t FnvPlain(uint64_t h, const uint8_t* p, size_t n, uint32_t keep) {
+  if (keep == kKeepAll) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
+    return h;
+  }
+  size_t i = 0;
+  if (keep == kKeepXrgb) {
+    // The zero byte's xor does nothing: its multiply folds into the one before.
+    // The chain of multiplies is what limits this loop, so that takes a quarter off.
+    constexpr uint64_t kPrimeSquared = kFnvPrime * kFnvPrime;
+    for (; i + 4 <= n; i += 4) {
+      h = (h ^ p[i]) * kFnvPrime;
+      h = (h ^ p[i + 1]) * kFnvPrime;
+      h = (h ^ p[i + 2]) * kPrimeSquared;
+    }
+  }
+  for (; i < n; ++i) h = (h ^ (p[i] & (keep >> (8 * (i % 4))) & 0xFF)) * kFnvPrime;
+  return h;
+}
+
+#if defined(__x86_64__)
+// The compiler's own intrinsic headers start some results from an undefined
+// register, which the uninitialized-use warnings report once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+namespace {
+
+// How the wide path gets rid of the chain. One step is h' = (h ^ b) * P with
+// P = 2^40 + c, c = 0x1b3. Write l for the low byte of h and d = (l ^ b) - l, so
+// h ^ b = h + d; then after N steps h_N = h_0 P^N + sum d_n P^(N-n): given every
+// d, a sum with no chain. d needs the low byte at every step, and that byte runs
+// on its own: l' = ((l ^ b) * c) mod 256. Bit k of x * c (c odd) is x_k plus what
+// the bits below k add, so bit k of the l sequence is a running XOR of terms that
+// depend only on the lower bits: the byte stream is cut into bit planes and
+// solved plane by plane, each a prefix XOR (carry-less multiply by all ones)
+// over 512 steps at once. The low-byte chain between blocks is eight bits of
+// carry; blocks of a tile are solved plane-major so their work overlaps.
+//
+// The sum: P^m = c^m + m c^(m-1) 2^40 (mod 2^64; higher powers of 2^40 vanish),
+// so sum d P^m = sum d c^m + 2^40 sum d m c^(m-1). The second term is needed mod
+// 2^24 only: 16-bit dot products. The first groups four steps exactly in 64
+// bits ((d0 c + d1) c^2 + d2 c + d3) before one multiply by its power of c.
+
+constexpr int kBlock = 512;  // steps a block: one 512-bit register per bit plane
+constexpr int kTile = 8;     // blocks solved together, plane by plane
+constexpr uint64_t kC = 0x1b3;
+
+constexpr uint64_t Pow(uint64_t b, uint64_t e) {
+  uint64_t r = 1;
+  for (; e; e >>= 1, b *= b)
+    if (e & 1) r *= b;
+  return r;
+}
+
+struct cTables {
+  // Byte permutations around the 8x8 bit transpose (gf2p8affineqb with the data
+  // as the matrix): reverse each group of eight, gather a plane's bytes, and back.
+  alignas(64) std::array<uint8_t, 64> reverse{};
+  alignas(64) std::array<uint8_t, 64> gatherIn{};
+  alignas(64) std::array<uint8_t, 64> gatherOut{};
+  // c^(509 - j) for the group of four steps starting at step j, in the order the
+  // 16-bit unpack leaves them: [64-step group][low/high unpack][qword].
+  alignas(64) std::array<std::array<std::array<uint64_t, 8>, 2>, 8> quadPower{};
+  // (512 - j) c^(511 - j) mod 2^24 per step, as two 12-bit halves.
+  alignas(64) std::array<std::array<std::array<int16_t, 32>, 2>, 8> slopeLow{};
+  alignas(64) std::array<std::array<std::array<int16_t, 32>, 2>, 8> slopeHigh{};
+  // For the 8 parity bits of a plane's qwords: which qwords sit after an odd
+  // count (low byte), and the parity of all eight (bit 8).
+  std::array<uint16_t, 256> qwordCarry{};
+};
+
+constexpr cTables MakeTables() {
+  cTables t;
+  for (int q = 0; q < 8; ++q)
+    for (int j = 0; j < 8; ++j) {
+      t.reverse[8 * q + j] = static_cast<uint8_t>(8 * q + 7 - j);
+      t.gatherIn[8 * j + q] = static_cast<uint8_t>(8 * q + j);
+      t.gatherOut[8 * q + 7 - j] = static_cast<uint8_t>(8 * j + q);
+    }
+  for (int g = 0; g < 8; ++g)
+    for (int half = 0; half < 2; ++half) {
+      for (int lane = 0; lane < 4; ++lane)
+        for (int u = 0; u < 2; ++u) {
+          const int j = 64 * g + 16 * lane + 8 * half + 4 * u;
+          t.quadPower[g][half][2 * lane + u] = Pow(kC, 509 - j);
+        }
+      for (int lane = 0; lane < 4; ++lane)
+        for (int w = 0; w < 8; ++w) {
+          const int j = 64 * g + 16 * lane + 8 * half + w;
+          const uint64_t slope = (static_cast<uint64_t>(kBlock - j) * Pow(kC, kBlock - 1 - j)) & 0xFFFFFF;
+          t.slopeLow[g][half][8 * lane + w] = static_cast<int16_t>(slope & 0xFFF);
+          t.slopeHigh[g][half][8 * lane + w] = static_cast<int16_t>(slope >> 12);
+        }
+    }
+  for (int m = 0; m < 256; ++m) {
+    int after = 0, parity = 0;
+    for (int q = 0; q < 8; ++q) {
+      if (parity) after |= 1 << q;
+      parity ^= (m >> q) & 1;
+    }
+    t.qwordCarry[m] = static_cast<uint16_t>(after | (parity << 8));
+  }
+  return t;
+}
+
+constexpr cTables kTables = MakeTables();
+
+#define M4_HASH_TARGET \
+  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vnni,gfni,vpclmulqdq")))
+
+// Row r of the result holds qword r of every input: an 8x8 transpose of qwords.
+M4_HASH_TARGET inline void TransposeQwords(__m512i r[8]) {
+  __m512i a[8], b[8];
+#pragma GCC unroll 4
+  for (int m = 0; m < 4; ++m) {
+    a[2 * m] = _mm512_unpacklo_epi64(r[2 * m], r[2 * m + 1]);
+    a[2 * m + 1] = _mm512_unpackhi_epi64(r[2 * m], r[2 * m + 1]);
+  }
+  const __m512i evenPairs = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+  const __m512i oddPairs = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m512i* s = a + 4 * h;
+    b[4 * h + 0] = _mm512_permutex2var_epi64(s[0], evenPairs, s[2]);
+    b[4 * h + 1] = _mm512_permutex2var_epi64(s[1], evenPairs, s[3]);
+    b[4 * h + 2] = _mm512_permutex2var_epi64(s[0], oddPairs, s[2]);
+    b[4 * h + 3] = _mm512_permutex2var_epi64(s[1], oddPairs, s[3]);
+  }
+#pragma GCC unroll 4
+  for (int c = 0; c < 4; ++c) {
+    r[c] = _mm512_shuffle_i64x2(b[c], b[4 + c], 0x44);
+    r[c + 4] = _mm512_shuffle_i64x2(b[c], b[4 + c], 0xEE);
+  }
+}
+
+struct cTile {
+  __m512i bytes[kTile][8];  // the input, 64 steps a register
+  __m512i b[kTile][8];      // its bit planes, bit n of plane k = bit k of byte n
+  __m512i sum[kTile][8];    // bit planes of (known low bits of l ^ b) * c
+  __m512i both[kTile][8];   // bit planes of l & b
+};
+
+// Bit plane K of the low byte over every block of the tile. `carry` is that bit
+// at the tile's first step, all ones or zero, and leaves as the bit after it.
+template <int K>
+M4_HASH_TARGET inline void SolvePlane(cTile& t, int blocks, uint32_t& carry) {
+  const __m512i exclusive = _mm512_set1_epi64(-2);  // prefix XOR of the bits below
+  const __m512i ones = _mm512_set1_epi64(-1);
+  for (int i = 0; i < blocks; ++i) {
+    const __m512i bk = t.b[i][K];
+    // Bit K of l flips at each step where bit K of (l ^ b) * c differs from l's.
+    const __m512i flips = K == 0 ? bk : _mm512_xor_si512(bk, t.sum[i][K]);
+    const __m512i lo = _mm512_clmulepi64_epi128(flips, exclusive, 0x00);
+    const __m512i hi = _mm512_clmulepi64_epi128(flips, exclusive, 0x01);
+    const __m512i within = _mm512_unpacklo_epi64(lo, hi);
+    const __mmask8 odd = _mm512_movepi64_mask(_mm512_xor_si512(within, flips));
+    const uint32_t across = kTables.qwordCarry[odd];
+    const __mmask8 invert = static_cast<__mmask8>((across & 0xFF) ^ carry);
+    carry ^= (0u - (across >> 8)) & 0xFF;
+    const __m512i l = _mm512_mask_xor_epi64(within, invert, within, ones);
+    const __m512i x = _mm512_xor_si512(l, bk);
+    t.both[i][K] = _mm512_and_si512(l, bk);
+    if constexpr (K < 7) {
+      // Add x_K * (c << K) to the running product, columns above K only.
+      __m512i cy = K == 0 ? _mm512_setzero_si512() : _mm512_and_si512(t.sum[i][K], x);
+#pragma GCC unroll 8
+      for (int col = K + 1; col < 8; ++col) {
+        const bool bit = (kC >> (col - K)) & 1;
+        if (K == 0) {
+          t.sum[i][col] = bit ? x : _mm512_setzero_si512();
+          continue;
+        }
+        const __m512i s = t.sum[i][col];
+        if (bit) {
+          t.sum[i][col] = _mm512_ternarylogic_epi64(s, x, cy, 0x96);
+          if (col < 7) cy = _mm512_ternarylogic_epi64(s, x, cy, 0xE8);
+        } else {
+          t.sum[i][col] = _mm512_xor_si512(s, cy);
+          if (col < 7) cy = _mm512_and_si512(s, cy);
+        }
+      }
+    }
+  }
+}
+
+M4_HASH_TARGET uint64_t FnvBlocksAvx512(uint64_t h, const uint8_t* p, size_t blocks, uint32_t keep) {
+  const __m512i keepBytes = _mm512_set1_epi32(static_cast<int>(keep));
+  const __m512i reverse = _mm512_load_si512(kTables.reverse.data());
+  const __m512i gatherIn = _mm512_load_si512(kTables.gatherIn.data());
+  const __m512i gatherOut = _mm512_load_si512(kTables.gatherOut.data());
+  const __m512i bitSelect = _mm512_set1_epi64(static_cast<int64_t>(0x8040201008040201ULL));
+  const __m512i byteMinusTwice = _mm512_set1_epi16(static_cast<short>(0xFE01));  // b * 1 + (l & b) * -2
+  const __m512i pairC = _mm512_set1_epi32((1 << 16) | static_cast<int>(kC));
+  const __m512i cSquared = _mm512_set1_epi64(static_cast<int64_t>(kC * kC));
+  const __m512i blockPower = _mm512_set1_epi64(static_cast<int64_t>(Pow(kFnvPrime, kBlock)));
+  // Lane sums of the hash so far, each block's sum added after a multiply by P^512;
+  // h itself rides in lane 0.
+  __m512i acc = _mm512_setr_epi64(static_cast<int64_t>(h), 0, 0, 0, 0, 0, 0, 0);
+  uint32_t carry[8];
+  for (int k = 0; k < 8; ++k) carry[k] = ((h >> k) & 1) ? 0xFF : 0;
+  alignas(64) cTile t;
+  while (blocks) {
+    const int n = blocks < static_cast<size_t>(kTile) ? static_cast<int>(blocks) : kTile;
+    for (int i = 0; i < n; ++i, p += kBlock) {
+      __m512i planes[8];
+#pragma GCC unroll 8
+      for (int g = 0; g < 8; ++g) {
+        t.bytes[i][g] = _mm512_and_si512(_mm512_loadu_si512(p + 64 * g), keepBytes);
+        const __m512i x = _mm512_gf2p8affine_epi64_epi8(
+            bitSelect, _mm512_permutexvar_epi8(reverse, t.bytes[i][g]), 0);
+        planes[g] = _mm512_permutexvar_epi8(gatherIn, x);
+      }
+      TransposeQwords(planes);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) t.b[i][k] = planes[k];
+    }
+    SolvePlane<0>(t, n, carry[0]);
+    SolvePlane<1>(t, n, carry[1]);
+    SolvePlane<2>(t, n, carry[2]);
+    SolvePlane<3>(t, n, carry[3]);
+    SolvePlane<4>(t, n, carry[4]);
+    SolvePlane<5>(t, n, carry[5]);
+    SolvePlane<6>(t, n, carry[6]);
+    SolvePlane<7>(t, n, carry[7]);
+    for (int i = 0; i < n; ++i) {
+      __m512i both[8];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) both[k] = t.both[i][k];
+      TransposeQwords(both);
+      __m512i powLo = _mm512_setzero_si512(), powHi = powLo, slopeLo = powLo, slopeHi = powLo;
+#pragma GCC unroll 8
+      for (int g = 0; g < 8; ++g) {
+        const __m512i a = _mm512_gf2p8affine_epi64_epi8(bitSelect, _mm512_permutexvar_epi8(gatherOut, both[g]), 0);
+        const __m512i b = t.bytes[i][g];
+        // d = (l ^ b) - l = b - 2 (l & b), as 16-bit words.
+        const __m512i dLo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, a), byteMinusTwice);
+        const __m512i dHi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, a), byteMinusTwice);
+        slopeLo = _mm512_dpwssd_epi32(slopeLo, dLo, _mm512_load_si512(kTables.slopeLow[g][0].data()));
+        slopeHi = _mm512_dpwssd_epi32(slopeHi, dLo, _mm512_load_si512(kTables.slopeHigh[g][0].data()));
+        slopeLo = _mm512_dpwssd_epi32(slopeLo, dHi, _mm512_load_si512(kTables.slopeLow[g][1].data()));
+        slopeHi = _mm512_dpwssd_epi32(slopeHi, dHi, _mm512_load_si512(kTables.slopeHigh[g][1].data()));
+        const __m512i pairsLo = _mm512_madd_epi16(dLo, pairC), pairsHi = _mm512_madd_epi16(dHi, pairC);
+        const __m512i quadsLo = _mm512_add_epi64(_mm512_mul_epi32(pairsLo, cSquared), _mm512_srai_epi64(pairsLo, 32));
+        const __m512i quadsHi = _mm512_add_epi64(_mm512_mul_epi32(pairsHi, cSquared), _mm512_srai_epi64(pairsHi, 32));
+        powLo = _mm512_add_epi64(powLo, _mm512_mullo_epi64(quadsLo, _mm512_load_si512(kTables.quadPower[g][0].data())));
+        powHi = _mm512_add_epi64(powHi, _mm512_mullo_epi64(quadsHi, _mm512_load_si512(kTables.quadPower[g][1].data())));
+      }
+      // Only the low 24 bits of the slope sums count, 40 bits up.
+      const __m512i slope = _mm512_add_epi32(slopeLo, _mm512_slli_epi32(slopeHi, 12));
+      const __m512i slopeTerm = _mm512_slli_epi64(_mm512_add_epi64(slope, _mm512_srli_epi64(slope, 32)), 40);
+      acc = _mm512_add_epi64(_mm512_mullo_epi64(acc, blockPower),
+                             _mm512_add_epi64(_mm512_add_epi64(powLo, powHi), slopeTerm));
+    }
+    blocks -= static_cast<size_t>(n);
+  }
+  return static_cast<uint64_t>(_mm512_reduce_add_epi64(acc));
+}
+
+bool HasAvx512Hash() {
+  // Read once: the processor does not change under a running program.
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni") &&
+                          __builtin_cpu_supports("gfni") && __builtin_cpu_supports("vpclmulqdq");
+  return has;
+}
+
+}  // namespace
+#pragma GCC diagnostic pop
+#endif
+
+bool FnvWith(eHashPath path, uint64_t& h, const uint8_t* p, size_t n, uint32_t keep) {
+  switch (path) {
+    case eHashPath::kPlain: h = FnvPlain(h, p, n, keep); return true;
+    case eHashPath::kAvx512: {
+#if defined(__x86_64__)
+      if (!HasAvx512Hash()) return false;
+      const size_t blocks = n / kBlock;
+      if (blocks) h = FnvBlocksAvx512(h, p, blocks, keep);
+      // The tail starts on a multiple of 4, so the keep mask lines up.
+      h = FnvPlain(h, p + blocks * kBlock, n - blocks * kBlock, keep);
+      return true;
+#else
+      return false;
+#endif
+    }
+  }
+  return false;
+}
+
+uint64_t Fnv(uint64_t h, const uint8_t* p, size_t n, uint32_t keep) {
+  if (!FnvWith(eHashPath::kAvx512, h, p, n, keep)) h = FnvPlain(h, p, n, keep);
+  return h;
+}
+
+}  // namespace m4::stage
