@@ -55,6 +55,7 @@ namespace {
 constexpr int kBlock = 512;  // steps a block: one 512-bit register per bit plane
 constexpr int kTile = 8;     // blocks solved together, plane by plane
 constexpr uint64_t kC = 0x1b3;
+constexpr int kDigits = 4;  // 16-bit digits of a 64-bit weight
 
 constexpr uint64_t Pow(uint64_t b, uint64_t e) {
   uint64_t r = 1;
@@ -69,12 +70,10 @@ struct cTables {
   alignas(64) std::array<uint8_t, 64> reverse{};
   alignas(64) std::array<uint8_t, 64> gatherIn{};
   alignas(64) std::array<uint8_t, 64> gatherOut{};
-  // c^(509 - j) for the group of four steps starting at step j, in the order the
-  // 16-bit unpack leaves them: [64-step group][low/high unpack][qword].
-  alignas(64) std::array<std::array<std::array<uint64_t, 8>, 2>, 8> quadPower{};
-  // (512 - j) c^(511 - j) mod 2^24 per step, as two 12-bit halves.
-  alignas(64) std::array<std::array<std::array<int16_t, 32>, 2>, 8> slopeLow{};
-  alignas(64) std::array<std::array<std::array<int16_t, 32>, 2>, 8> slopeHigh{};
+  // P^(512 - j), the weight of step j of a block, as four signed 16-bit digits
+  // (sum over t of digit t << 16 t), in the order the 16-bit unpack leaves the
+  // steps: [64-step group][low/high unpack][digit][word].
+  alignas(64) std::array<std::array<std::array<std::array<int16_t, 32>, kDigits>, 2>, 8> digits{};
   // For the 8 parity bits of a plane's qwords: which qwords sit after an odd
   // count (low byte), and the parity of all eight (bit 8).
   std::array<uint16_t, 256> qwordCarry{};
@@ -89,20 +88,17 @@ constexpr cTables MakeTables() {
       t.gatherOut[8 * q + 7 - j] = static_cast<uint8_t>(8 * j + q);
     }
   for (int g = 0; g < 8; ++g)
-    for (int half = 0; half < 2; ++half) {
-      for (int lane = 0; lane < 4; ++lane)
-        for (int u = 0; u < 2; ++u) {
-          const int j = 64 * g + 16 * lane + 8 * half + 4 * u;
-          t.quadPower[g][half][2 * lane + u] = Pow(kC, 509 - j);
-        }
+    for (int half = 0; half < 2; ++half)
       for (int lane = 0; lane < 4; ++lane)
         for (int w = 0; w < 8; ++w) {
           const int j = 64 * g + 16 * lane + 8 * half + w;
-          const uint64_t slope = (static_cast<uint64_t>(kBlock - j) * Pow(kC, kBlock - 1 - j)) & 0xFFFFFF;
-          t.slopeLow[g][half][8 * lane + w] = static_cast<int16_t>(slope & 0xFFF);
-          t.slopeHigh[g][half][8 * lane + w] = static_cast<int16_t>(slope >> 12);
+          uint64_t weight = Pow(kFnvPrime, kBlock - j);
+          for (int d = 0; d < kDigits; ++d) {
+            const auto digit = static_cast<int16_t>(static_cast<uint16_t>(weight));
+            t.digits[g][half][d][8 * lane + w] = digit;
+            weight = (weight - static_cast<uint64_t>(static_cast<int64_t>(digit))) >> 16;
+          }
         }
-    }
   for (int m = 0; m < 256; ++m) {
     int after = 0, parity = 0;
     for (int q = 0; q < 8; ++q) {
@@ -201,8 +197,6 @@ M4_HASH_TARGET uint64_t FnvBlocksAvx512(uint64_t h, const uint8_t* p, size_t blo
   const __m512i gatherOut = _mm512_load_si512(kTables.gatherOut.data());
   const __m512i bitSelect = _mm512_set1_epi64(static_cast<int64_t>(0x8040201008040201ULL));
   const __m512i byteMinusTwice = _mm512_set1_epi16(static_cast<short>(0xFE01));  // b * 1 + (l & b) * -2
-  const __m512i pairC = _mm512_set1_epi32((1 << 16) | static_cast<int>(kC));
-  const __m512i cSquared = _mm512_set1_epi64(static_cast<int64_t>(kC * kC));
   const __m512i blockPower = _mm512_set1_epi64(static_cast<int64_t>(Pow(kFnvPrime, kBlock)));
   // Lane sums of the hash so far, each block's sum added after a multiply by P^512;
   // h itself rides in lane 0.
@@ -238,7 +232,11 @@ M4_HASH_TARGET uint64_t FnvBlocksAvx512(uint64_t h, const uint8_t* p, size_t blo
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) both[k] = t.both[i][k];
       TransposeQwords(both);
-      __m512i powLo = _mm512_setzero_si512(), powHi = powLo, slopeLo = powLo, slopeHi = powLo;
+      // One 32-bit sum per digit and unpack half: each lane takes two products of
+      // at most 2^23 per group, so eight groups stay exact.
+      __m512i sums[kDigits][2];
+#pragma GCC unroll 4
+      for (int d = 0; d < kDigits; ++d) sums[d][0] = sums[d][1] = _mm512_setzero_si512();
 #pragma GCC unroll 8
       for (int g = 0; g < 8; ++g) {
         const __m512i a = _mm512_gf2p8affine_epi64_epi8(bitSelect, _mm512_permutexvar_epi8(gatherOut, both[g]), 0);
@@ -246,21 +244,21 @@ M4_HASH_TARGET uint64_t FnvBlocksAvx512(uint64_t h, const uint8_t* p, size_t blo
         // d = (l ^ b) - l = b - 2 (l & b), as 16-bit words.
         const __m512i dLo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, a), byteMinusTwice);
         const __m512i dHi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, a), byteMinusTwice);
-        slopeLo = _mm512_dpwssd_epi32(slopeLo, dLo, _mm512_load_si512(kTables.slopeLow[g][0].data()));
-        slopeHi = _mm512_dpwssd_epi32(slopeHi, dLo, _mm512_load_si512(kTables.slopeHigh[g][0].data()));
-        slopeLo = _mm512_dpwssd_epi32(slopeLo, dHi, _mm512_load_si512(kTables.slopeLow[g][1].data()));
-        slopeHi = _mm512_dpwssd_epi32(slopeHi, dHi, _mm512_load_si512(kTables.slopeHigh[g][1].data()));
-        const __m512i pairsLo = _mm512_madd_epi16(dLo, pairC), pairsHi = _mm512_madd_epi16(dHi, pairC);
-        const __m512i quadsLo = _mm512_add_epi64(_mm512_mul_epi32(pairsLo, cSquared), _mm512_srai_epi64(pairsLo, 32));
-        const __m512i quadsHi = _mm512_add_epi64(_mm512_mul_epi32(pairsHi, cSquared), _mm512_srai_epi64(pairsHi, 32));
-        powLo = _mm512_add_epi64(powLo, _mm512_mullo_epi64(quadsLo, _mm512_load_si512(kTables.quadPower[g][0].data())));
-        powHi = _mm512_add_epi64(powHi, _mm512_mullo_epi64(quadsHi, _mm512_load_si512(kTables.quadPower[g][1].data())));
+#pragma GCC unroll 4
+        for (int d = 0; d < kDigits; ++d) {
+          sums[d][0] = _mm512_dpwssd_epi32(sums[d][0], dLo, _mm512_load_si512(kTables.digits[g][0][d].data()));
+          sums[d][1] = _mm512_dpwssd_epi32(sums[d][1], dHi, _mm512_load_si512(kTables.digits[g][1][d].data()));
+        }
       }
-      // Only the low 24 bits of the slope sums count, 40 bits up.
-      const __m512i slope = _mm512_add_epi32(slopeLo, _mm512_slli_epi32(slopeHi, 12));
-      const __m512i slopeTerm = _mm512_slli_epi64(_mm512_add_epi64(slope, _mm512_srli_epi64(slope, 32)), 40);
-      acc = _mm512_add_epi64(_mm512_mullo_epi64(acc, blockPower),
-                             _mm512_add_epi64(_mm512_add_epi64(powLo, powHi), slopeTerm));
+      // The digits' sums to 64-bit lanes, each shifted to its place.
+      __m512i blockSum = _mm512_setzero_si512();
+#pragma GCC unroll 4
+      for (int d = 0; d < kDigits; ++d) {
+        const __m512i s = _mm512_add_epi32(sums[d][0], sums[d][1]);
+        const __m512i wide = _mm512_add_epi64(_mm512_srai_epi64(s, 32), _mm512_srai_epi64(_mm512_slli_epi64(s, 32), 32));
+        blockSum = _mm512_add_epi64(blockSum, _mm512_slli_epi64(wide, 16 * d));
+      }
+      acc = _mm512_add_epi64(_mm512_mullo_epi64(acc, blockPower), blockSum);
     }
     blocks -= static_cast<size_t>(n);
   }
