@@ -50,11 +50,12 @@ std::vector<uint8_t> Fill(eFill fill, size_t n, std::mt19937_64& rng) {
   return v;
 }
 
-// Lengths around the wide path's 512-byte blocks and its tiles of eight blocks;
+// Lengths around the wide path's 512-byte blocks, its tiles of eight blocks, and
+// (for 32-bit pixels) its units of 2048 bytes taken two at a time, an odd count too;
 // starts at the basis and mid-hash; every byte kept, and 32-bit pixels whose top
 // byte (garbage here) reads as 0; the run starting off a 64-byte boundary.
 TEST(FrameHash, EveryPathGivesThePlainValue) {
-  const size_t lengths[] = {0, 1, 3, 511, 512, 513, 4096, 4096 + 512, 2 * 4096 + 3 * 512 + 5, 640 * 4 * 7};
+  const size_t lengths[] = {0, 1, 3, 511, 512, 513, 4096, 4096 + 512, 2 * 4096 + 3 * 512 + 5, 3 * 2048 + 512 + 7, 640 * 4 * 7};
   const eFill fills[] = {eFill::kRandom, eFill::kZero, eFill::kOnes, eFill::kOneColour, eFill::kFewValues, eFill::kSparse};
   const uint32_t keeps[] = {stage::kKeepAll, stage::kKeepXrgb};
   const eHashPath paths[] = {eHashPath::kPlain, eHashPath::kAvx512};
