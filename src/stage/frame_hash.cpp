@@ -43,14 +43,15 @@ namespace {
 // on its own: l' = ((l ^ b) * c) mod 256. Bit k of x * c (c odd) is x_k plus what
 // the bits below k add, so bit k of the l sequence is a running XOR of terms that
 // depend only on the lower bits: the byte stream is cut into bit planes and
-// solved plane by plane, each a prefix XOR (carry-less multiply by all ones)
-// over 512 steps at once. The low-byte chain between blocks is eight bits of
-// carry; blocks of a tile are solved plane-major so their work overlaps.
+// solved plane by plane, each a prefix XOR over 512 steps at once. The low-byte
+// chain between blocks is eight bits of carry; blocks of a tile are solved
+// plane-major so their work overlaps.
 //
-// The sum: P^m = c^m + m c^(m-1) 2^40 (mod 2^64; higher powers of 2^40 vanish),
-// so sum d P^m = sum d c^m + 2^40 sum d m c^(m-1). The second term is needed mod
-// 2^24 only: 16-bit dot products. The first groups four steps exactly in 64
-// bits ((d0 c + d1) c^2 + d2 c + d3) before one multiply by its power of c.
+// The sum: each d (at most 9 bits with its sign) is weighed by its power of P
+// cut into four signed 16-bit digits, by 16-bit dot products into 32-bit lanes
+// that stay exact over a block; the lanes are widened and shifted into place
+// once a block. The dot products are what bound this part, so the fewer steps
+// the better: see the unused top byte of 32-bit pixels below.
 
 constexpr int kBlock = 512;  // steps a block: one 512-bit register per bit plane
 constexpr int kTile = 8;     // blocks solved together, plane by plane
@@ -61,7 +62,8 @@ constexpr int kDigits = 4;  // 16-bit digits of a 64-bit weight
 // blocks of those steps are one unit of 512 whole pixels.
 constexpr int kUnitBlocks = 3;
 constexpr int kUnitPixels = kUnitBlocks * kBlock / 3;
-constexpr int kCompactTile = 2 * kUnitBlocks;
+constexpr int kTileUnits = 2;  // units solved together: six blocks
+static_assert(kUnitBlocks * kTileUnits <= kTile);
 constexpr uint32_t kLowC = kC & 0xFF;                  // the low byte's multiplier
 constexpr uint32_t kLowCSquared = (kC * kC) & 0xFF;    // ... over a red step and the unused byte
 
@@ -154,7 +156,7 @@ constexpr cTables MakeTables() {
 constexpr cTables kTables = MakeTables();
 
 #define M4_HASH_TARGET \
-  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vnni,gfni,vpclmulqdq")))
+  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vnni,gfni")))
 
 // Row r of the result holds qword r of every input: an 8x8 transpose of qwords.
 M4_HASH_TARGET inline void TransposeQwords(__m512i r[8]) {
@@ -194,16 +196,24 @@ struct cTile {
 // c^2 instead of c.
 template <int K, bool kCompact>
 M4_HASH_TARGET inline void SolvePlane(cTile& t, int blocks, uint32_t& carry) {
-  const __m512i exclusive = _mm512_set1_epi64(-2);  // prefix XOR of the bits below
+  // The prefix XOR of a qword's bits by bytes: within each byte by a bit matrix,
+  // across them by counting the odd bytes below each (a multiply; counts stay
+  // under 8) and spreading each count's low bit over its byte.
+  const __m512i prefixInByte = _mm512_set1_epi64(0x0103070F1F3F7FFFLL);
+  const __m512i byteParity = _mm512_set1_epi64(static_cast<int64_t>(0xFF00000000000000ULL));
+  const __m512i countBelow = _mm512_set1_epi64(0x0101010101010100LL);
+  const __m512i lowBitEverywhere = _mm512_set1_epi64(0x0101010101010101LL);
   const __m512i ones = _mm512_set1_epi64(-1);
   for (int i = 0; i < blocks; ++i) {
     const __m512i bk = t.b[i][K];
     // Bit K of l flips at each step where bit K of (l ^ b) * c differs from l's.
     const __m512i flips = K == 0 ? bk : _mm512_xor_si512(bk, t.sum[i][K]);
-    const __m512i lo = _mm512_clmulepi64_epi128(flips, exclusive, 0x00);
-    const __m512i hi = _mm512_clmulepi64_epi128(flips, exclusive, 0x01);
-    const __m512i within = _mm512_unpacklo_epi64(lo, hi);
-    const __mmask8 odd = _mm512_movepi64_mask(_mm512_xor_si512(within, flips));
+    const __m512i inByte = _mm512_gf2p8affine_epi64_epi8(flips, prefixInByte, 0);
+    const __m512i parities = _mm512_gf2p8affine_epi64_epi8(flips, byteParity, 0);
+    const __m512i below = _mm512_gf2p8affine_epi64_epi8(_mm512_mullo_epi64(parities, countBelow), lowBitEverywhere, 0);
+    const __m512i inclusive = _mm512_xor_si512(inByte, below);
+    const __m512i within = _mm512_xor_si512(inclusive, flips);
+    const __mmask8 odd = _mm512_movepi64_mask(inclusive);
     const uint32_t across = kTables.qwordCarry[odd];
     const __mmask8 invert = static_cast<__mmask8>((across & 0xFF) ^ carry);
     carry ^= (0u - (across >> 8)) & 0xFF;
@@ -343,7 +353,7 @@ M4_HASH_TARGET uint64_t FnvUnitsAvx512(uint64_t h, const uint8_t* p, size_t unit
   for (int k = 0; k < 8; ++k) carry[k] = ((h >> k) & 1) ? 0xFF : 0;
   alignas(64) cTile t;
   while (units) {
-    const int u = units < 2 ? 1 : 2;
+    const int u = units < kTileUnits ? static_cast<int>(units) : kTileUnits;
     for (int unit = 0; unit < u; ++unit, p += 4 * kUnitPixels)
       for (int blk = 0; blk < kUnitBlocks; ++blk) {
         const int i = kUnitBlocks * unit + blk;
@@ -373,7 +383,7 @@ bool HasAvx512Hash() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
                           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni") &&
-                          __builtin_cpu_supports("gfni") && __builtin_cpu_supports("vpclmulqdq");
+                          __builtin_cpu_supports("gfni");
   return has;
 }
 
