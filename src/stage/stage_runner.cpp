@@ -10,6 +10,7 @@
 #include "gfx/frame_view.h"
 #include "platform/text_encoding.h"
 #include "stage/chara.h"
+#include "stage/frame_hash.h"
 #include "stage/game_scene.h"
 #include "stage/item.h"
 #include "stage/shot.h"
@@ -194,48 +195,25 @@ std::string TraceLine(cGameScene& scene, long long frame, uint64_t frameHash, co
 }
 
 namespace {
-constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
+// Rows one after another, as one run where no padding lies between them.
+uint64_t HashRows(const uint8_t* pixels, size_t rowBytes, int height, int pitch, uint32_t keep) {
+  uint64_t h = kFnvBasis;
+  if (!pixels || height <= 0) return h;
+  if (static_cast<size_t>(pitch) == rowBytes) return Fnv(h, pixels, rowBytes * static_cast<size_t>(height), keep);
+  for (int y = 0; y < height; ++y)
+    h = Fnv(h, pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch), rowBytes, keep);
+  return h;
+}
 }  // namespace
 
 uint64_t HashFrame(const uint8_t* pixels, int width, int height, int pitch, int bytesPerPixel) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  if (!pixels) return h;
-  const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    for (size_t i = 0; i < row; ++i) {
-      h ^= p[i];
-      h *= kFnvPrime;
-    }
-  }
-  return h;
+  return HashRows(pixels, static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel), height, pitch, kKeepAll);
 }
-
-namespace {
-// The same FNV-1a as HashFrame over 0x00RRGGBB pixels, read from pixels whose
-// top byte is unused: that byte hashes as 0, and xor with 0 leaves only its
-// multiply, folded into the one before it. The chain of multiplies is what
-// limits this loop, so the fold takes a quarter off.
-uint64_t HashXrgbFrame(const platform::cFrameView& v) {
-  constexpr uint64_t kPrimeSquared = kFnvPrime * kFnvPrime;
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (int y = 0; y < v.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(v.pixels) +
-                                                        static_cast<size_t>(y) * static_cast<size_t>(v.pitchBytes));
-    for (int x = 0; x < v.width; ++x) {
-      const uint32_t p = row[x];
-      h = (h ^ (p & 0xFF)) * kFnvPrime;
-      h = (h ^ ((p >> 8) & 0xFF)) * kFnvPrime;
-      h = (h ^ ((p >> 16) & 0xFF)) * kPrimeSquared;
-    }
-  }
-  return h;
-}
-}  // namespace
 
 uint64_t HashFrameView(const platform::cFrameView& v) {
   if (!v.pixels) return 0;
-  if (v.bitsPerPixel == 32 && v.topByteUnused) return HashXrgbFrame(v);
+  if (v.bitsPerPixel == 32 && v.topByteUnused)
+    return HashRows(static_cast<const uint8_t*>(v.pixels), static_cast<size_t>(v.width) * 4, v.height, v.pitchBytes, kKeepXrgb);
   uint64_t h = HashFrame(static_cast<const uint8_t*>(v.pixels), v.width, v.height, v.pitchBytes, v.bitsPerPixel / 8);
   // An indexed frame looks as its palette says.
   if (v.bitsPerPixel == 8 && v.palette)
