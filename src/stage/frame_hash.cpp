@@ -318,6 +318,16 @@ M4_HASH_TARGET inline void ToPlanes(cTile& t, int i) {
   for (int k = 0; k < 8; ++k) t.b[i][k] = planes[k];
 }
 
+// The sum of the eight lanes, wrapping as the hash does. The library's reduce
+// adds them as signed numbers, whose overflow the undefined-behaviour checks stop.
+M4_HASH_TARGET inline uint64_t LaneSum(__m512i v) {
+  alignas(64) uint64_t lanes[8];
+  _mm512_store_si512(lanes, v);
+  uint64_t sum = 0;
+  for (uint64_t lane : lanes) sum += lane;
+  return sum;
+}
+
 // h continued over `blocks` blocks of 512 bytes, each byte masked by `keep`.
 M4_HASH_TARGET uint64_t FnvBlocksAvx512(uint64_t h, const uint8_t* p, size_t blocks, uint32_t keep) {
   const __m512i keepBytes = _mm512_set1_epi32(static_cast<int>(keep));
@@ -342,7 +352,7 @@ M4_HASH_TARGET uint64_t FnvBlocksAvx512(uint64_t h, const uint8_t* p, size_t blo
       acc = _mm512_add_epi64(_mm512_mullo_epi64(acc, blockPower), BlockSum(t, i, kTables.digits));
     blocks -= static_cast<size_t>(n);
   }
-  return static_cast<uint64_t>(_mm512_reduce_add_epi64(acc));
+  return LaneSum(acc);
 }
 
 // h continued over `units` units of 512 pixels whose top byte reads as 0.
@@ -375,7 +385,7 @@ M4_HASH_TARGET uint64_t FnvUnitsAvx512(uint64_t h, const uint8_t* p, size_t unit
     }
     units -= static_cast<size_t>(u);
   }
-  return static_cast<uint64_t>(_mm512_reduce_add_epi64(acc));
+  return LaneSum(acc);
 }
 
 bool HasAvx512Hash() {

@@ -10,10 +10,6 @@
 namespace m4::test {
 namespace {
 
-using input::DIR_DOWN;
-using input::DIR_LEFT;
-using input::DIR_RIGHT;
-
 // Key entries: directions 0..9, then buttons from 10 ("no button").
 enum : int { K_LEFT = 1, K_RIGHT = 2, K_DOWN = 4, K_DOWN_LEFT = 6, K_DOWN_RIGHT = 8, K_B1 = 11, K_B2 = 12, K_B3 = 13 };
 constexpr uint8_t PRESS = 1, RELEASE = 2;
@@ -95,15 +91,15 @@ TEST_F(KeySequenceTest, PressLengthsAndReleases) {
 
 TEST_F(KeySequenceTest, TwoStepsMatchBackwardsWithinTheTolerance) {
   const std::vector<data::cKeyStep> downRight{Step({{{K_DOWN, PRESS}}}), Step({{{K_RIGHT, PRESS}}})};
-  Frame(DIR_DOWN, 0, 3);
-  Frame(DIR_RIGHT);
+  Frame(input::DIR_DOWN, 0, 3);
+  Frame(input::DIR_RIGHT);
   EXPECT_TRUE(Match(downRight)) << "right straight after down";
   EXPECT_FALSE(Match({downRight[1], downRight[0]})) << "the wrong order";
 
   in.ClearHistory();
-  Frame(DIR_DOWN, 0, 3);
+  Frame(input::DIR_DOWN, 0, 3);
   Frame(0, 0, 2);  // two neutral frames between
-  Frame(DIR_RIGHT);
+  Frame(input::DIR_RIGHT);
   EXPECT_FALSE(Match(downRight, 0));
   EXPECT_FALSE(Match(downRight, 1));
   EXPECT_TRUE(Match(downRight, 2));
@@ -138,15 +134,15 @@ TEST_F(KeySequenceTest, AnEarlierStepMayMatchOneFrameNewerUnlessTheNextStepAlsoM
 TEST_F(KeySequenceTest, DirectionRelativeStepsReadMirroredForAHeroFacingLeft) {
   const std::vector<data::cKeyStep> forward{Step({.keys = {{K_RIGHT, PRESS}}, .relative = true})};
   const std::vector<data::cKeyStep> absolute{Step({{{K_RIGHT, PRESS}}})};
-  Frame(DIR_LEFT);
+  Frame(input::DIR_LEFT);
   EXPECT_TRUE(Match(forward, 0, true));
   EXPECT_FALSE(Match(forward, 0, false));
   EXPECT_FALSE(Match(absolute, 0, true));
-  Frame(DIR_RIGHT);
+  Frame(input::DIR_RIGHT);
   EXPECT_FALSE(Match(forward, 0, true));
   EXPECT_TRUE(Match(forward, 0, false));
   EXPECT_TRUE(Match(absolute, 0, true));
-  Frame(DIR_DOWN | DIR_LEFT);
+  Frame(input::DIR_DOWN | input::DIR_LEFT);
   EXPECT_TRUE(Match({Step({.keys = {{K_DOWN_RIGHT, PRESS}}, .relative = true})}, 0, true));
   EXPECT_FALSE(Match({Step({.keys = {{K_DOWN_LEFT, PRESS}}, .relative = true})}, 0, true));
 }
