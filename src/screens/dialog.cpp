@@ -12,6 +12,7 @@
 #include "platform/project_paths.h"
 #include "platform/text_encoding.h"
 #include "screens/own_texts.h"
+#include "screens/pad_keys.h"
 
 namespace m4::screens {
 
@@ -44,7 +45,6 @@ constexpr int kQuestionNameCells = 24;
 constexpr int kQuestionY = 400;
 constexpr int kScreenCentreX = 320;
 
-bool Pressed(const input::cInputState& pad, std::uint16_t button) { return (pad.m_nButtons & button) != 0; }
 bool Clicked(const input::cInputState& pad) { return pad.m_nMouseClicks > 0; }
 
 // The row under the mouse of rows `rowDots` high from (x, y), or -1.

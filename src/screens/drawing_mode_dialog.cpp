@@ -2,6 +2,7 @@
 
 #include "gfx/font.h"
 #include "platform/text_encoding.h"
+#include "screens/pad_keys.h"
 
 namespace m4::screens {
 
@@ -23,9 +24,6 @@ constexpr int kButtonCells = 10;  // a button's width in 16-dot cells, mark incl
 constexpr int kCursorGap = 20;    // the cursor stands this far left of a row
 
 std::string Sjis(const char* utf8) { return platform::Utf8ToCp932(utf8); }
-
-bool ModePressed(const input::cInputState& pad, std::uint16_t button) { return (pad.m_nButtons & button) != 0; }
-bool ModePressedDir(const input::cInputState& pad, std::uint16_t dir) { return (pad.m_nDirections & dir) != 0; }
 
 }  // namespace
 
@@ -100,11 +98,11 @@ eDialogResult cDrawingModeDialog::Act(int row) {
 
 eDialogResult cDrawingModeDialog::Update(const input::cInputState& pad) {
   const int before = m_nFocus;
-  if (ModePressedDir(pad, input::DIR_UP)) m_nFocus = m_nFocus == DMR_CANCEL ? DMR_DONT_ASK : (m_nFocus + DMR_ROWS - 1) % DMR_ROWS;
-  if (ModePressedDir(pad, input::DIR_DOWN)) m_nFocus = m_nFocus == DMR_START ? DMR_DIRECT3D : (m_nFocus + 1) % DMR_ROWS;
-  if (ModePressedDir(pad, input::DIR_LEFT) && m_nFocus == DMR_CANCEL) m_nFocus = DMR_START;
-  if (ModePressedDir(pad, input::DIR_RIGHT) && m_nFocus == DMR_START) m_nFocus = DMR_CANCEL;
-  if (ModePressed(pad, BTN_CANCEL)) m_nFocus = DMR_CANCEL;
+  if (PressedDir(pad, input::DIR_UP)) m_nFocus = m_nFocus == DMR_CANCEL ? DMR_DONT_ASK : (m_nFocus + DMR_ROWS - 1) % DMR_ROWS;
+  if (PressedDir(pad, input::DIR_DOWN)) m_nFocus = m_nFocus == DMR_START ? DMR_DIRECT3D : (m_nFocus + 1) % DMR_ROWS;
+  if (PressedDir(pad, input::DIR_LEFT) && m_nFocus == DMR_CANCEL) m_nFocus = DMR_START;
+  if (PressedDir(pad, input::DIR_RIGHT) && m_nFocus == DMR_START) m_nFocus = DMR_CANCEL;
+  if (Pressed(pad, BTN_CANCEL)) m_nFocus = DMR_CANCEL;
   if (m_nFocus != before) PlaySystemSound(SE_CURSOR);
   m_nChoice = m_nFocus;
   if (pad.m_nMouseClicks > 0) {
@@ -114,7 +112,7 @@ eDialogResult cDrawingModeDialog::Update(const input::cInputState& pad) {
       return Act(row);
     }
   }
-  if (ModePressed(pad, BTN_CONFIRM)) return Act(m_nFocus);
+  if (Pressed(pad, BTN_CONFIRM)) return Act(m_nFocus);
   return DLG_OPEN;
 }
 
