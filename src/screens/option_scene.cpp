@@ -8,6 +8,7 @@
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/game_surfaces.h"
+#include "gfx/present_geometry.h"
 #include "gfx/surface.h"
 #include "platform/text_encoding.h"
 #include "screens/own_texts.h"
@@ -17,7 +18,6 @@ namespace m4::screens {
 
 namespace {
 
-constexpr int kOptionScreenWidth = 640, kOptionScreenHeight = 480;
 constexpr int kOptionTitleY = 32, kTitleCentre = 320;
 constexpr int kListY = 96, kOptionRowDots = 16;
 constexpr int kLabelX = 64, kValueX = 208, kOptionCursorX = 48, kEditMarkX = 192;
@@ -171,9 +171,9 @@ void cOptionScene::PhaseList() {
 void cOptionScene::Draw() {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
   if (!back) return;
-  gfx::DDFillRect(back, 0, 0, kOptionScreenWidth, kOptionScreenHeight, core::kFadeClearColour);
+  gfx::DDFillRect(back, 0, 0, gfx::kScreenW, gfx::kScreenH, core::kFadeClearColour);
   const cDialogLook look = m_ctx.Look();
-  DrawWindowFrame(look.window, back, 1, 1, kOptionScreenWidth - 2, kOptionScreenHeight - 2);
+  DrawWindowFrame(look.window, back, 1, 1, gfx::kScreenW - 2, gfx::kScreenH - 2);
   gfx::cFont* font = m_ctx.font;
   if (font && m_ctx.system) {
     const auto& menu = m_ctx.system->m_TitleMenu;

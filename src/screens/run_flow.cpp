@@ -10,6 +10,7 @@
 #include "data/world_map.h"
 #include "gfx/blit.h"
 #include "gfx/font.h"
+#include "gfx/present_geometry.h"
 #include "gfx/surface.h"
 #include "input/input_state.h"
 #include "platform/text_encoding.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kConfirmButton = 1, kCancelButton = 2;
 constexpr int kSoundExtraLife = 15;
-constexpr int kFlowScreenWidth = 640;
 constexpr int kFlowAccessoryEntry = 50;  // "bmp\\Accessory.bmp"
 constexpr int kBoxCursorX = 64, kBoxCursorY = 0;
 constexpr int kPauseMenuTop = 192;
@@ -326,7 +326,7 @@ int StageEndRanking(cFlowState& st, stage::cGameScene& s, bool autoEnd) {
       const std::string line = Text(sys, kTextRegisterKey);
       int w = 0, h = 0;
       st.ctx.font->Measure(line, w, h);
-      st.ctx.font->Draw(back, (kFlowScreenWidth - w) / 2, kCaptionY, line);
+      st.ctx.font->Draw(back, (gfx::kScreenW - w) / 2, kCaptionY, line);
     }
     if (st.ctx.pad->FunctionKeyPressed(input::FKEY_F3)) return StartRegistration(st, s, false);
     return stage::STAGE_END_GO_ON;
@@ -421,7 +421,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     for (int n : m.m_sounds) s.World().PlaySound(n);
     if (choice == cStageMenu::kCancelled) choice = stage::PAUSE_CONTINUE;
     if (choice == -1 && s.m_bPauseKey) choice = stage::PAUSE_CONTINUE;
-    m.Draw(Style(st->ctx), Entry(st->ctx, kFlowAccessoryEntry), kFlowScreenWidth / 2, kPauseMenuTop);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kFlowAccessoryEntry), gfx::kScreenW / 2, kPauseMenuTop);
     switch (choice) {
       case stage::PAUSE_RETRY: p.RestoreRun(true, true); break;
       case stage::PAUSE_TO_MAP:
@@ -436,7 +436,7 @@ void InstallRunFlow(stage::cGameScene& scene, const cRunContext& ctx) {
     cStageMenu& m = st->retry;
     const int choice = m.Step(s.m_nInputNow, false);
     for (int n : m.m_sounds) s.World().PlaySound(n);
-    m.Draw(Style(st->ctx), Entry(st->ctx, kFlowAccessoryEntry), kFlowScreenWidth / 2, kRetryMenuTop);
+    m.Draw(Style(st->ctx), Entry(st->ctx, kFlowAccessoryEntry), gfx::kScreenW / 2, kRetryMenuTop);
     if (choice == stage::RETRY_TO_MAP) p.m_nReturnedToMap = 1;
     return choice < 0 ? stage::kNoChoice : choice;
   };

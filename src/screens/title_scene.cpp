@@ -6,6 +6,7 @@
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/game_surfaces.h"
+#include "gfx/present_geometry.h"
 #include "gfx/surface.h"
 #include "data/project_files.h"
 #include "platform/text_encoding.h"
@@ -16,7 +17,6 @@ namespace m4::screens {
 
 namespace {
 
-constexpr int kTitleScreenWidth = 640, kTitleScreenHeight = 480;
 constexpr int kMenuX = 192, kMenuY = 240, kMenuRowDots = 32;
 constexpr int kPictureMenuCentre = 288;
 constexpr int kMenuCursorDots = 32;
@@ -217,9 +217,9 @@ void cTitleScene::Draw() {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
   if (!back) return;
   if (gfx::DDSURFACEDATA* title = m_ctx.Surface(kSurfaceTitle))
-    gfx::DDBlt(back, 0, 0, kTitleScreenWidth, kTitleScreenHeight, title, 0, 0, 0);
+    gfx::DDBlt(back, 0, 0, gfx::kScreenW, gfx::kScreenH, title, 0, 0, 0);
   else
-    gfx::DDFillRect(back, 0, 0, kTitleScreenWidth, kTitleScreenHeight, core::kFadeClearColour);
+    gfx::DDFillRect(back, 0, 0, gfx::kScreenW, gfx::kScreenH, core::kFadeClearColour);
   const int rows = static_cast<int>(m_aShown.size());
   if (m_bPictureMenu) {
     if (gfx::DDSURFACEDATA* pictures = m_ctx.Surface(kSurfaceGameMode))

@@ -8,6 +8,7 @@
 #include "gfx/blit.h"
 #include "gfx/font.h"
 #include "gfx/game_surfaces.h"
+#include "gfx/present_geometry.h"
 #include "gfx/surface.h"
 #include "platform/project_paths.h"
 #include "platform/text_encoding.h"
@@ -18,7 +19,6 @@ namespace m4::screens {
 namespace {
 constexpr int kMapRankingX = 367, kMapRankingY = 64;  // the table of the stage under the hero
 
-constexpr int kMapScreenWidth = 640, kMapScreenHeight = 480;
 constexpr int kCell = 32;
 constexpr int kViewColumns = 20, kViewRows = 15;
 // The hero is always drawn at the view's cell (9, 7); the map scrolls under it.
@@ -371,12 +371,12 @@ void cWorldMapScene::DrawLayer() {
   if (!target || !m_ctx.worldMap) return;
   ++m_nLayerDraws;
   const data::cWorldMap& map = *m_ctx.worldMap;
-  gfx::DDFillRect(target, 0, 0, kMapScreenWidth, kMapScreenHeight, static_cast<std::uint32_t>(map.m_nBackColour & 0xFF));
+  gfx::DDFillRect(target, 0, 0, gfx::kScreenW, gfx::kScreenH, static_cast<std::uint32_t>(map.m_nBackColour & 0xFF));
   if (gfx::DDSURFACEDATA* picture = map.m_nBackPicture ? m_ctx.Surface(kSurfaceWorldBack) : nullptr) {
     // A view reaching past the map's top-left corner shifts the picture instead of cutting it.
     const int sx = std::max(0, m_nViewX * kCell), sy = std::max(0, m_nViewY * kCell);
     const int dx = std::max(0, -m_nViewX * kCell), dy = std::max(0, -m_nViewY * kCell);
-    gfx::DDBlt(target, dx, dy, kMapScreenWidth - dx, kMapScreenHeight - dy, picture, sx, sy, 0);
+    gfx::DDBlt(target, dx, dy, gfx::kScreenW - dx, gfx::kScreenH - dy, picture, sx, sy, 0);
   }
   gfx::DDSURFACEDATA* chips = m_ctx.Surface(kSurfaceWorldMapChip);
   for (int j = 0; j < kViewRows && chips; ++j)
@@ -410,7 +410,7 @@ void cWorldMapScene::Draw() {
   if (!back) return;
   gfx::DDSURFACEDATA* layer = m_ctx.Surface(kSurfaceMapLayer);
   if (m_bLayerDirty || !layer) DrawLayer();
-  if (layer) gfx::DDBlt(back, 0, 0, kMapScreenWidth, kMapScreenHeight, layer, 0, 0, 0);
+  if (layer) gfx::DDBlt(back, 0, 0, gfx::kScreenW, gfx::kScreenH, layer, 0, 0, 0);
   if (gfx::DDSURFACEDATA* accessory = m_ctx.Surface(kSurfaceAccessory)) {
     const cHeroPicture& pic = kHeroPictures[std::clamp(m_nFacing, 0, static_cast<int>(FACE_RIGHT))];
     const int second = (m_nFrame % kHeroCycle) >= kHeroSecondFrame ? kCell : 0;
@@ -595,7 +595,7 @@ void cMapMenuScene::PhaseTitle() {
 void cMapMenuScene::Draw() {
   gfx::DDSURFACEDATA* back = gfx::DDBackBuffer();
   if (!back) return;
-  gfx::DDFillRect(back, 0, 0, kMapScreenWidth, kMapScreenHeight, core::kFadeClearColour);
+  gfx::DDFillRect(back, 0, 0, gfx::kScreenW, gfx::kScreenH, core::kFadeClearColour);
   const cDialogLook look = m_ctx.Look();
   const int rows = static_cast<int>(m_aShown.size());
   DrawWindowFrame(look.window, back, kMenuBoxX, kMenuBoxY, m_nBoxWidth, kCellDots * rows);
